@@ -1,0 +1,59 @@
+#include <windows.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "entry.h"
+#include "../resources/resource.h"
+#include "../settings/settings.h"
+
+HINSTANCE moduleInstance;
+char titleBuffer[256];
+
+/* The title limit the host's buffer is promised (at least 250 bytes). */
+enum { TITLE_LIMIT = 250 };
+
+const char* LoadTitle(int resourceId) {
+    if (LoadStringA(moduleInstance, resourceId, titleBuffer, TITLE_LIMIT) == 0) {
+        char message[256];
+        snprintf(message, sizeof(message), "id[%d]LoadString error", resourceId);
+        MessageBoxA(NULL, message, "error", MB_ICONINFORMATION);
+    }
+    return titleBuffer;
+}
+
+int __cdecl FilterGetTitle(int unused, char* title, int* firstFlag, int* secondFlag) {
+    (void)unused;
+    strcpy(title, LoadTitle(IDS_TITLE));
+    *firstFlag = 1;
+    *secondFlag = 1;
+    return 1;
+}
+
+int FilterImageFits(int width, int height) {
+    long long rowBuffer = (long long)width * 3 + 100;
+    long long pixels = DibStride(width, 24) * height;
+    return rowBuffer >= 0 && rowBuffer <= 0x7FFFFFFF && pixels >= -0x7FFFFFFFLL &&
+           pixels <= 0x7FFFFFFF - DIB_HEADER_SIZE;
+}
+
+int __cdecl FilterProc(HWND window, PackedDib* image, int unused, const char* directory) {
+    (void)unused;
+    LoadSettings(directory);
+    if (image == NULL) {
+        return 0;
+    }
+    int width = 0, height = 0, bitCount = 0;
+    DibGetInfo(image, &width, &height, &bitCount);
+    if (bitCount != 24 || !FilterImageFits(width, height)) {
+        return 0;
+    }
+    PixelRow* rowBuffer = (PixelRow*)GlobalAllocLocked((long long)width * 3 + 100);
+    if (rowBuffer == NULL) {
+        return 0;
+    }
+    BioSettings.bandHeight = height / 10;
+
+    GlobalFreeLocked(rowBuffer);
+    SendMessageA(window, WM_USER, 0, 0);
+    return 1;
+}

@@ -1,0 +1,420 @@
+/* biohost: plays the host application's part of the plug-in contract, so the
+   module can be run and tested without the host. It reaches the module only
+   through the DLL's exports; the settings file is written with the module's
+   own settings code. */
+#include <windows.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "image_file.h"
+#include "../settings/settings.h"
+
+typedef int(__cdecl* FilterProcFn)(HWND, PackedDib*, int, const char*);
+typedef int(__cdecl* FilterGetTitleFn)(int, char*, int*, int*);
+
+static const char USAGE[] =
+    "usage: biohost render --out FILE.bmp|FILE.png [--size WxH] [--settings-dir DIR]\n"
+    "                      [--birth YYYY-MM-DD] [--month YYYY-MM] [--background R,G,B]\n"
+    "                      [--dll PATH]\n"
+    "       biohost title [--dll PATH]\n";
+
+static int Fail(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    fputs("biohost: ", stderr);
+    vfprintf(stderr, format, args);
+    fputc('\n', stderr);
+    va_end(args);
+    return 1;
+}
+
+/* A decimal integer made only of digits (with an optional minus sign), within
+   [low, high]. */
+static int ParseBounded(const char* text, size_t length, int low, int high, int* out) {
+    size_t i = 0;
+    int negative = 0;
+    if (length > 0 && text[0] == '-') {
+        negative = 1;
+        i = 1;
+    }
+    if (i == length) {
+        return 0;
+    }
+    long long value = 0;
+    for (; i < length; i++) {
+        if (text[i] < '0' || text[i] > '9') {
+            return 0;
+        }
+        value = value * 10 + (text[i] - '0');
+        if (value > 1000000000LL) {
+            return 0;
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value < low || value > high) {
+        return 0;
+    }
+    *out = (int)value;
+    return 1;
+}
+
+/* Splits text at each separator into count integers with their own ranges. */
+static int ParseFields(const char* text, char separator, int count, const int* low,
+                       const int* high, int* out) {
+    const char* start = text;
+    for (int field = 0; field < count; field++) {
+        const char* end = strchr(start, separator);
+        if (field == count - 1) {
+            end = start + strlen(start);
+        } else if (end == NULL) {
+            return 0;
+        }
+        if (!ParseBounded(start, (size_t)(end - start), low[field], high[field], &out[field])) {
+            return 0;
+        }
+        start = end + 1;
+    }
+    return 1;
+}
+
+struct RenderOptions {
+    const char* out;
+    const char* settingsDir;
+    const char* dll;
+    int width, height;
+    int hasBirth, birth[3];
+    int hasMonth, month[2];
+    int hasBackground, background[3];
+};
+
+static int ParseRenderOptions(int argc, char** argv, RenderOptions* options) {
+    static const int sizeLow[] = {1, 1}, sizeHigh[] = {20000, 20000};
+    static const int dateLow[] = {1, 1, 1}, dateHigh[] = {3000, 12, 31};
+    static const int colourLow[] = {0, 0, 0}, colourHigh[] = {255, 255, 255};
+    for (int i = 2; i < argc; i++) {
+        const char* name = argv[i];
+        if (strncmp(name, "--", 2) != 0 || i + 1 >= argc) {
+            if (strncmp(name, "--", 2) == 0 &&
+                (!strcmp(name, "--out") || !strcmp(name, "--size") ||
+                 !strcmp(name, "--settings-dir") || !strcmp(name, "--birth") ||
+                 !strcmp(name, "--month") || !strcmp(name, "--background") ||
+                 !strcmp(name, "--dll"))) {
+                return Fail("option %s needs a value", name), 0;
+            }
+            return Fail("unknown option %s (see biohost --help)", name), 0;
+        }
+        const char* value = argv[++i];
+        int size[2];
+        if (!strcmp(name, "--out")) {
+            options->out = value;
+        } else if (!strcmp(name, "--settings-dir")) {
+            options->settingsDir = value;
+        } else if (!strcmp(name, "--dll")) {
+            options->dll = value;
+        } else if (!strcmp(name, "--size")) {
+            if (!ParseFields(value, 'x', 2, sizeLow, sizeHigh, size)) {
+                return Fail("--size %s: expected WxH with W and H from 1 to 20000", value), 0;
+            }
+            options->width = size[0];
+            options->height = size[1];
+        } else if (!strcmp(name, "--birth")) {
+            if (!ParseFields(value, '-', 3, dateLow, dateHigh, options->birth)) {
+                return Fail("--birth %s: expected YYYY-MM-DD with year 1 to 3000, month 1 to 12, "
+                            "day 1 to 31",
+                            value),
+                       0;
+            }
+            options->hasBirth = 1;
+        } else if (!strcmp(name, "--month")) {
+            if (!ParseFields(value, '-', 2, dateLow, dateHigh, options->month)) {
+                return Fail("--month %s: expected YYYY-MM with year 1 to 3000, month 1 to 12",
+                            value),
+                       0;
+            }
+            options->hasMonth = 1;
+        } else if (!strcmp(name, "--background")) {
+            if (!ParseFields(value, ',', 3, colourLow, colourHigh, options->background)) {
+                return Fail("--background %s: expected R,G,B with each from 0 to 255", value), 0;
+            }
+            options->hasBackground = 1;
+        } else {
+            return Fail("unknown option %s (see biohost --help)", name), 0;
+        }
+    }
+    if (options->out == NULL) {
+        return Fail("render needs --out FILE.bmp or --out FILE.png"), 0;
+    }
+    return 1;
+}
+
+/* The DLL beside biohost.exe unless --dll names another. */
+static void DefaultDllPath(char* path, DWORD size) {
+    DWORD length = GetModuleFileNameA(NULL, path, size);
+    if (length == 0 || length >= size) {
+        lstrcpynA(path, "vy_bio.dll", (int)size);
+        return;
+    }
+    char* slash = strrchr(path, '\\');
+    char* end = slash ? slash + 1 : path;
+    lstrcpynA(end, "vy_bio.dll", (int)(size - (DWORD)(end - path)));
+}
+
+static HMODULE LoadModule(const char* dll) {
+    char defaultPath[MAX_PATH];
+    if (dll == NULL) {
+        DefaultDllPath(defaultPath, sizeof(defaultPath));
+        dll = defaultPath;
+    }
+    HMODULE module = LoadLibraryA(dll);
+    if (module == NULL) {
+        Fail("cannot load the plug-in %s (error %lu)", dll, (unsigned long)GetLastError());
+    }
+    return module;
+}
+
+static void* FindExport(HMODULE module, const char* name) {
+    void* proc = (void*)GetProcAddress(module, name);
+    if (proc == NULL) {
+        Fail("the plug-in has no export %s", name);
+    }
+    return proc;
+}
+
+static int completionMessages;
+
+static LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) {
+        completionMessages++;
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+/* A message-only window: it receives the completion message and lends its DC
+   to the module's text rendering without needing a display. */
+static HWND CreateHostWindow(void) {
+    static const char className[] = "biohost";
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = HostWindowProc;
+    windowClass.hInstance = GetModuleHandleA(NULL);
+    windowClass.lpszClassName = className;
+    RegisterClassA(&windowClass);
+    return CreateWindowExA(0, className, "biohost", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
+                           windowClass.hInstance, NULL);
+}
+
+static PackedDib* CreateHostImage(int width, int height) {
+    long long stride = DibStride(width, 24);
+    SIZE_T size = (SIZE_T)(DIB_HEADER_SIZE + stride * height);
+    PackedDib* image = (PackedDib*)HeapAlloc(GetProcessHeap(), 0, size);
+    if (image == NULL) {
+        return NULL;
+    }
+    memset(image, 0, DIB_HEADER_SIZE);
+    /* Mid grey shows whatever the module leaves untouched. */
+    memset((BYTE*)image + DIB_HEADER_SIZE, 128, size - DIB_HEADER_SIZE);
+    image->biSize = DIB_HEADER_SIZE;
+    image->biWidth = width;
+    image->biHeight = height;
+    image->biPlanes = 1;
+    image->biBitCount = 24;
+    image->biCompression = BI_RGB;
+    return image;
+}
+
+/* The module glues "vy_bio.dat" to the directory, so it must end in a separator. */
+static int PrepareSettingsDir(const char* given, char* directory, size_t size, int* temporary) {
+    *temporary = 0;
+    if (given != NULL) {
+        DWORD attributes = GetFileAttributesA(given);
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return Fail("--settings-dir %s: no such directory", given), 0;
+        }
+        size_t length = strlen(given);
+        int needsSeparator = length == 0 || (given[length - 1] != '\\' && given[length - 1] != '/');
+        if (length + needsSeparator > SETTINGS_MAX_DIRECTORY) {
+            return Fail("--settings-dir %s: longer than %d characters", given,
+                        SETTINGS_MAX_DIRECTORY),
+                   0;
+        }
+        snprintf(directory, size, "%s%s", given, needsSeparator ? "\\" : "");
+        return 1;
+    }
+    char base[MAX_PATH];
+    DWORD length = GetTempPathA(sizeof(base), base);
+    if (length == 0 || length >= sizeof(base)) {
+        return Fail("cannot find the temporary directory"), 0;
+    }
+    for (int attempt = 0; attempt < 100; attempt++) {
+        int n = snprintf(directory, size, "%sbiohost-%lu-%lu-%d\\", base,
+                         (unsigned long)GetCurrentProcessId(), (unsigned long)GetTickCount(),
+                         attempt);
+        if (n < 0 || (size_t)n >= size || (size_t)n > SETTINGS_MAX_DIRECTORY) {
+            break;
+        }
+        if (CreateDirectoryA(directory, NULL)) {
+            *temporary = 1;
+            return 1;
+        }
+    }
+    return Fail("cannot create a temporary settings directory in %s", base), 0;
+}
+
+static void RemoveTemporaryDir(const char* directory) {
+    char path[MAX_PATH + 16];
+    snprintf(path, sizeof(path), "%svy_bio.dat", directory);
+    DeleteFileA(path);
+    RemoveDirectoryA(directory);
+}
+
+/* Writes the date and colour options into the directory's settings file. */
+static int ApplySettingOptions(const RenderOptions* options, const char* directory) {
+    if (!options->hasBirth && !options->hasMonth && !options->hasBackground) {
+        return 1;
+    }
+    LoadSettings(directory);
+    if (options->hasBirth) {
+        BioSettings.birthYear = options->birth[0];
+        BioSettings.birthMonth = options->birth[1];
+        BioSettings.birthDay = options->birth[2];
+    }
+    if (options->hasMonth) {
+        BioSettings.viewYear = options->month[0];
+        BioSettings.viewMonth = options->month[1];
+    }
+    if (options->hasBackground) {
+        BioSettings.backRed = options->background[0];
+        BioSettings.backGreen = options->background[1];
+        BioSettings.backBlue = options->background[2];
+    }
+    if (!SaveSettings(directory)) {
+        return Fail("cannot write the settings file in %s", directory), 0;
+    }
+    return 1;
+}
+
+static int RenderWithModule(const RenderOptions* options, const char* directory) {
+    HMODULE module = LoadModule(options->dll);
+    if (module == NULL) {
+        return 1;
+    }
+    int status = 1;
+    HWND window = NULL;
+    PackedDib* image = NULL;
+    FilterProcFn filterProc = (FilterProcFn)FindExport(module, "FilterProc");
+    if (filterProc != NULL) {
+        window = CreateHostWindow();
+        image = CreateHostImage(options->width, options->height);
+        if (window == NULL) {
+            Fail("cannot create the host window (error %lu)", (unsigned long)GetLastError());
+        } else if (image == NULL) {
+            Fail("not enough memory for a %dx%d image", options->width, options->height);
+        } else {
+            completionMessages = 0;
+            int result = filterProc(window, image, 0, directory);
+            char error[MAX_PATH + 128];
+            if (result != 1) {
+                Fail("FilterProc returned %d: the image was not drawn", result);
+            } else if (completionMessages != 1) {
+                Fail("FilterProc sent %d completion messages instead of 1", completionMessages);
+            } else if (!WriteImageFile(options->out, image, error, sizeof(error))) {
+                Fail("%s", error);
+            } else {
+                printf("wrote %s (%dx%d)\n", options->out, options->width, options->height);
+                status = 0;
+            }
+        }
+    }
+    if (image != NULL) {
+        HeapFree(GetProcessHeap(), 0, image);
+    }
+    if (window != NULL) {
+        DestroyWindow(window);
+    }
+    FreeLibrary(module);
+    return status;
+}
+
+static int Render(int argc, char** argv) {
+    RenderOptions options = {};
+    options.width = 600;
+    options.height = 400;
+    if (!ParseRenderOptions(argc, argv, &options)) {
+        return 2;
+    }
+    char directory[MAX_PATH + 2];
+    int temporary = 0;
+    if (!PrepareSettingsDir(options.settingsDir, directory, sizeof(directory), &temporary)) {
+        return 1;
+    }
+    int status = 1;
+    if (ApplySettingOptions(&options, directory)) {
+        status = RenderWithModule(&options, directory);
+    }
+    if (temporary) {
+        RemoveTemporaryDir(directory);
+    }
+    return status;
+}
+
+/* Prints the title, converted from the ANSI code page to the console's encoding. */
+static int Title(int argc, char** argv) {
+    const char* dll = NULL;
+    for (int i = 2; i < argc; i++) {
+        if (!strcmp(argv[i], "--dll") && i + 1 < argc) {
+            dll = argv[++i];
+        } else {
+            Fail("unknown option %s (see biohost --help)", argv[i]);
+            return 2;
+        }
+    }
+    HMODULE module = LoadModule(dll);
+    if (module == NULL) {
+        return 1;
+    }
+    int status = 1;
+    FilterGetTitleFn getTitle = (FilterGetTitleFn)FindExport(module, "FilterGetTitle");
+    if (getTitle != NULL) {
+        char title[256] = "";
+        int first = 0, second = 0;
+        getTitle(0, title, &first, &second);
+        WCHAR wide[256];
+        int wideLength = MultiByteToWideChar(CP_ACP, 0, title, -1, wide, 256);
+        HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+        DWORD mode, written;
+        if (wideLength > 0 && GetConsoleMode(out, &mode)) {
+            WriteConsoleW(out, wide, (DWORD)(wideLength - 1), &written, NULL);
+            WriteConsoleW(out, L"\n", 1, &written, NULL);
+        } else if (wideLength > 0) {
+            char encoded[1024];
+            int length = WideCharToMultiByte(GetConsoleOutputCP(), 0, wide, -1, encoded,
+                                             sizeof(encoded), NULL, NULL);
+            if (length > 0) {
+                fwrite(encoded, 1, (size_t)(length - 1), stdout);
+            }
+            fputc('\n', stdout);
+        }
+        status = 0;
+    }
+    FreeLibrary(module);
+    return status;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2 || !strcmp(argv[1], "--help") || !strcmp(argv[1], "-h")) {
+        fputs(USAGE, argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    if (!strcmp(argv[1], "render")) {
+        return Render(argc, argv);
+    }
+    if (!strcmp(argv[1], "title")) {
+        return Title(argc, argv);
+    }
+    Fail("unknown command %s (see biohost --help)", argv[1]);
+    return 2;
+}

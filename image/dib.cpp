@@ -1,0 +1,132 @@
+#include <string.h>
+
+#include "dib.h"
+
+long long DibStride(int width, int bitCount) {
+    return ((long long)width * bitCount + 31) / 32 * 4;
+}
+
+static int FitsInt32(long long value) {
+    return value >= -0x7FFFFFFFLL - 1 && value <= 0x7FFFFFFF;
+}
+
+void* GlobalAllocLocked(long long size) {
+    if (size < 0 || size > 0x7FFFFFFF) {
+        return NULL;
+    }
+    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)size);
+    if (handle == NULL) {
+        return NULL;
+    }
+    void* block = GlobalLock(handle);
+    if (block == NULL) {
+        GlobalFree(handle);
+    }
+    return block;
+}
+
+void GlobalFreeLocked(void* block) {
+    if (block == NULL) {
+        return;
+    }
+    HGLOBAL handle = GlobalHandle(block);
+    GlobalUnlock(handle);
+    GlobalFree(handle);
+}
+
+void DibGetInfo(const PackedDib* image, int* width, int* height, int* bitCount) {
+    if (image == NULL) {
+        return;
+    }
+    *width = image->biWidth;
+    *height = image->biHeight;
+    *bitCount = image->biBitCount;
+}
+
+/* Address of pixel x of row y (rows counted from the top, stored bottom-up).
+   The caller has checked that (x, y) lies inside the image. */
+static unsigned char* PixelAddress(const PackedDib* image, int x, int y) {
+    long long stride = DibStride(image->biWidth, 24);
+    long long offset = DIB_HEADER_SIZE + ((long long)image->biHeight - 1 - y) * stride + 3LL * x;
+    return (unsigned char*)image + offset;
+}
+
+int DibPutRow(PackedDib* image, int y, int x0, int x1, const PixelRow* source) {
+    if (image == NULL) {
+        return 0;
+    }
+    int width = 0, height = 0, bitCount = 0;
+    DibGetInfo(image, &width, &height, &bitCount);
+    if (y < 0 || y > height - 1) {
+        return 0;
+    }
+    if (x0 < 0) {
+        /* Source pixel i always lands on column x0 + i. */
+        source += 3LL * -(long long)x0;
+        x0 = 0;
+    }
+    if (x0 > width - 1) {
+        return 0;
+    }
+    if (x1 < 0) {
+        return 0;
+    }
+    if (x1 > width - 1) {
+        x1 = width - 1;
+    }
+    if (x1 < x0) {
+        return 0;
+    }
+    memcpy(PixelAddress(image, x0, y), source, (size_t)(x1 - x0 + 1) * 3);
+    return 1;
+}
+
+static int DibContains(const PackedDib* image, int x, int y) {
+    return image != NULL && x >= 0 && x < image->biWidth && y >= 0 && y < image->biHeight;
+}
+
+int DibSetPixel(PackedDib* image, int x, int y, int red, int green, int blue) {
+    if (!DibContains(image, x, y)) {
+        return 0;
+    }
+    unsigned char* pixel = PixelAddress(image, x, y);
+    pixel[0] = (unsigned char)blue;
+    pixel[1] = (unsigned char)green;
+    pixel[2] = (unsigned char)red;
+    return 1;
+}
+
+int DibGetPixel(const PackedDib* image, int x, int y, int* red, int* green, int* blue) {
+    if (!DibContains(image, x, y)) {
+        return 0;
+    }
+    const unsigned char* pixel = PixelAddress(image, x, y);
+    *blue = pixel[0];
+    *green = pixel[1];
+    *red = pixel[2];
+    return 1;
+}
+
+PackedDib* DibCreate(int width, int height, int bitCount) {
+    /* Sizes that wrap around in 32-bit arithmetic, or leave no room for the
+       header, are refused rather than allocated short. */
+    long long stride = DibStride(width, bitCount);
+    if (!FitsInt32(stride)) {
+        return NULL;
+    }
+    long long size = stride * height + DIB_HEADER_SIZE;
+    if (size < DIB_HEADER_SIZE || !FitsInt32(size)) {
+        return NULL;
+    }
+    PackedDib* image = (PackedDib*)GlobalAllocLocked(size);
+    if (image == NULL) {
+        return NULL;
+    }
+    image->biSize = DIB_HEADER_SIZE;
+    image->biWidth = width;
+    image->biHeight = height;
+    image->biPlanes = 1;
+    image->biBitCount = (WORD)bitCount;
+    image->biCompression = BI_RGB;
+    return image;
+}

@@ -1,0 +1,28 @@
+#ifndef VY_BIO_DIB_H
+#define VY_BIO_DIB_H
+
+#include <windows.h>
+
+/* A 40-byte BITMAPINFOHEADER followed directly by bottom-up 24-bit rows. */
+typedef BITMAPINFOHEADER PackedDib;
+
+/* Pixels in blue, green, red byte order, no padding. */
+typedef unsigned char PixelRow;
+
+enum { DIB_HEADER_SIZE = 40 };
+
+void DibGetInfo(const PackedDib* image, int* width, int* height, int* bitCount);
+int DibPutRow(PackedDib* image, int y, int x0, int x1, const PixelRow* source);
+int DibSetPixel(PackedDib* image, int x, int y, int red, int green, int blue);
+int DibGetPixel(const PackedDib* image, int x, int y, int* red, int* green, int* blue);
+PackedDib* DibCreate(int width, int height, int bitCount);
+
+/* Row stride in bytes, computed without overflow; callers check its range. */
+long long DibStride(int width, int bitCount);
+
+/* Global blocks: allocate moveable zero-filled memory and lock it, or free a
+   block through the handle of its locked address. */
+void* GlobalAllocLocked(long long size);
+void GlobalFreeLocked(void* block);
+
+#endif

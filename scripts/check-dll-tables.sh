@@ -1,0 +1,40 @@
+#!/bin/bash
+# check-dll-tables.sh DLL: the plug-in exports exactly its contract (names at
+# fixed ordinals, entry point = _DllMainCRTStartup) and imports system DLLs only.
+set -e
+dll=$1
+dump=$(i686-w64-mingw32-objdump -p "$dll")
+fail=0
+
+expected_exports="1 FilterGetTitle
+2 FilterProc
+10 _DllMainCRTStartup"
+
+# "[   1] +base[   2] 1190 Export RVA" rows give ordinal and RVA; the name table gives names by index.
+rvas=$(echo "$dump" | sed -n 's/^\s*\[\s*\([0-9]*\)\] +base\[\s*\([0-9]*\)\] \([0-9a-f]*\) Export RVA/\2 \3/p')
+names=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[\s*\([0-9]*\)\] \(\S*\)$/\1 \2/p')
+base=$(echo "$dump" | sed -n 's/^Export Address Table -- Ordinal Base \([0-9]*\)/\1/p')
+actual_exports=$(echo "$names" | while read -r index name; do echo "$((index + base)) $name"; done)
+if [ "$actual_exports" != "$expected_exports" ]; then
+  echo "exports differ; expected:"; echo "$expected_exports"; echo "got:"; echo "$actual_exports"; fail=1
+fi
+ordinals=$(echo "$rvas" | cut -d' ' -f1 | tr '\n' ' ')
+expected_ordinals=$(echo "$expected_exports" | cut -d' ' -f1 | tr '\n' ' ')
+if [ "$ordinals" != "$expected_ordinals" ]; then
+  echo "exported ordinals differ: expected $expected_ordinals, got $ordinals"; fail=1
+fi
+
+entry=$(echo "$dump" | sed -n 's/^AddressOfEntryPoint\s*0*\([0-9a-f]*\)/\1/p')
+entry_export=$(echo "$rvas" | awk '$1 == 10 { sub(/^0+/, "", $2); print $2 }')
+if [ -z "$entry" ] || [ "$entry" != "$entry_export" ]; then
+  echo "entry point $entry is not _DllMainCRTStartup (ordinal 10 at $entry_export)"; fail=1
+fi
+
+imports=$(echo "$dump" | sed -n 's/^\s*DLL Name: \(.*\)/\1/p' | tr 'A-Z' 'a-z' | sort)
+for dll_name in $imports; do
+  case $dll_name in
+    kernel32.dll|user32.dll|gdi32.dll|msvcrt.dll|advapi32.dll|comctl32.dll) ;;
+    *) echo "imports a non-system DLL: $dll_name"; fail=1 ;;
+  esac
+done
+[ $fail -eq 0 ] && echo "exports and imports as expected" || exit 1

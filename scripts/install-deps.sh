@@ -1,0 +1,21 @@
+#!/bin/bash
+# Installs what building and testing need on Debian 12: the mingw-w64 cross
+# compiler, 32-bit Wine, Xvfb, CMake, GoogleTest sources and the CJK fonts the
+# Wine prefix maps. Installs only what is missing; safe to re-run.
+set -e
+packages=(cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth
+          fonts-nanum fonts-ipafont-gothic googletest file)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}" >&2
+SUDO=
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >&2

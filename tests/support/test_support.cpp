@@ -1,0 +1,184 @@
+#include "test_support.h"
+
+#include <stdio.h>
+#include <string.h>
+
+TestImage::TestImage(int width, int height, int bitCount, unsigned char fill) {
+    long long stride = DibStride(width, bitCount);
+    long long rows = height < 0 ? -(long long)height : height;
+    size = (size_t)(DIB_HEADER_SIZE + stride * rows);
+    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + TEST_IMAGE_GUARD);
+    dib = (PackedDib*)GlobalLock(handle);
+    memset(Bytes() + DIB_HEADER_SIZE, fill, size - DIB_HEADER_SIZE);
+    memset(Bytes() + size, 0xA5, TEST_IMAGE_GUARD);
+    dib->biSize = DIB_HEADER_SIZE;
+    dib->biWidth = width;
+    dib->biHeight = height;
+    dib->biPlanes = 1;
+    dib->biBitCount = (WORD)bitCount;
+}
+
+TestImage::~TestImage() {
+    HGLOBAL handle = GlobalHandle(dib);
+    GlobalUnlock(handle);
+    GlobalFree(handle);
+}
+
+int TestImage::Stride() const {
+    return (int)DibStride(dib->biWidth, dib->biBitCount);
+}
+
+unsigned TestImage::Pixel(int x, int y) const {
+    const unsigned char* p =
+        Bytes() + DIB_HEADER_SIZE + (size_t)(Height() - 1 - y) * Stride() + 3 * x;
+    return (unsigned)p[2] << 16 | (unsigned)p[1] << 8 | p[0];
+}
+
+bool TestImage::GuardIntact() const {
+    for (int i = 0; i < TEST_IMAGE_GUARD; i++) {
+        if (Bytes()[size + i] != 0xA5) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<unsigned char> TestImage::Snapshot() const {
+    return std::vector<unsigned char>(Bytes(), Bytes() + size);
+}
+
+static void RemoveTree(const std::string& directory) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((directory + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            std::string full = directory + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(full + "\\");
+            } else {
+                SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(full.c_str());
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(directory.c_str());
+}
+
+TempDir::TempDir() {
+    char base[MAX_PATH];
+    GetTempPathA(sizeof(base), base);
+    static int counter;
+    for (;;) {
+        char name[MAX_PATH + 64];
+        snprintf(name, sizeof(name), "%sbiotest-%lu-%lu-%d\\", base,
+                 (unsigned long)GetCurrentProcessId(), (unsigned long)GetTickCount(), counter++);
+        if (CreateDirectoryA(name, nullptr)) {
+            path = name;
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir() {
+    RemoveTree(path);
+}
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path, bool* exists) {
+    std::vector<unsigned char> bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (exists) {
+        *exists = file != nullptr;
+    }
+    if (!file) {
+        return bytes;
+    }
+    unsigned char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    fclose(file);
+    return bytes;
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file) {
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+    }
+}
+
+bool FileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<unsigned char> IntBytes(const std::vector<int>& values) {
+    std::vector<unsigned char> bytes;
+    for (int v : values) {
+        unsigned u = (unsigned)v;
+        for (int i = 0; i < 4; i++) {
+            bytes.push_back((unsigned char)(u >> (8 * i)));
+        }
+    }
+    return bytes;
+}
+
+static const char HOST_WINDOW_CLASS[] = "BioTestHostWindow";
+
+static LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) {
+        LONG_PTR count = GetWindowLongPtrA(window, GWLP_USERDATA);
+        SetWindowLongPtrA(window, GWLP_USERDATA, count + 1);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HostWindow::HostWindow() {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = HostWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = HOST_WINDOW_CLASS;
+    RegisterClassA(&windowClass); /* fails harmlessly when already registered */
+    hwnd = CreateWindowExA(0, HOST_WINDOW_CLASS, "host", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           windowClass.hInstance, nullptr);
+}
+
+HostWindow::~HostWindow() {
+    DestroyWindow(hwnd);
+}
+
+int HostWindow::Messages() const {
+    return (int)GetWindowLongPtrA(hwnd, GWLP_USERDATA);
+}
+
+void HostWindow::ResetMessages() {
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+}
+
+std::string ProgramDirectory() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
+    std::string full(path, length);
+    return full.substr(0, full.find_last_of('\\') + 1);
+}
+
+Plugin::Plugin() {
+    module = LoadLibraryA((ProgramDirectory() + "vy_bio.dll").c_str());
+}
+
+Plugin::~Plugin() {
+    if (module) {
+        FreeLibrary(module);
+    }
+}
+
+void* Plugin::Export(int ordinal) const {
+    return (void*)GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
+}

@@ -1,0 +1,69 @@
+#ifndef BIO_TEST_SUPPORT_H
+#define BIO_TEST_SUPPORT_H
+
+#include <windows.h>
+#include <string>
+#include <vector>
+
+#include "image/dib.h"
+
+/* A 24-bit (or other depth) packed DIB in its own global block, followed by
+   guard bytes that a test checks were not touched. */
+struct TestImage {
+    PackedDib* dib = nullptr;
+    size_t size = 0; /* header and pixel rows, without the guard */
+
+    TestImage(int width, int height, int bitCount = 24, unsigned char fill = 128);
+    ~TestImage();
+    TestImage(const TestImage&) = delete;
+    TestImage& operator=(const TestImage&) = delete;
+
+    int Width() const { return dib->biWidth; }
+    int Height() const { return dib->biHeight; }
+    int Stride() const;
+    unsigned char* Bytes() const { return (unsigned char*)dib; }
+    /* The pixel at (x, y), rows counted from the top, as 0xRRGGBB. */
+    unsigned Pixel(int x, int y) const;
+    bool GuardIntact() const;
+    std::vector<unsigned char> Snapshot() const;
+};
+
+enum { TEST_IMAGE_GUARD = 64 };
+
+/* A new empty directory under the temporary directory, removed with its
+   contents at the end. Path() ends in a backslash. */
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    const char* Path() const { return path.c_str(); }
+    std::string File(const char* name) const { return path + name; }
+};
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path, bool* exists = nullptr);
+void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+bool FileExists(const std::string& path);
+/* The little-endian bytes of a sequence of 32-bit integers. */
+std::vector<unsigned char> IntBytes(const std::vector<int>& values);
+
+/* A message-only window that counts the WM_USER messages it receives. */
+struct HostWindow {
+    HWND hwnd = nullptr;
+    HostWindow();
+    ~HostWindow();
+    int Messages() const;
+    void ResetMessages();
+};
+
+/* The plug-in DLL beside the test program, loaded as a host loads it. */
+struct Plugin {
+    HMODULE module = nullptr;
+    Plugin();
+    ~Plugin();
+    void* Export(int ordinal) const;
+};
+
+/* Directory of the running test program, with a trailing backslash. */
+std::string ProgramDirectory();
+
+#endif

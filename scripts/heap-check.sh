@@ -8,9 +8,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 # The trace names every allocation; keep only the error lines.
-WINEDEBUG=-all,+heap "$here/wine-run" "$prefix" "$program" 2> >(grep -a 'err:' > "$log")
-status=$?
-wait
+{ WINEDEBUG=-all,+heap "$here/wine-run" "$prefix" "$program" 2>&1 1>&3 3>&- |
+    grep -a 'err:' > "$log"; } 3>&1
+status=${PIPESTATUS[0]}
 if [ -s "$log" ]; then
   echo "Wine reported heap errors:"
   head -20 "$log"

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "test_support.h"
+
+struct RunResult {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string out, err;
+};
+
+static std::string ReadAll(HANDLE pipe) {
+    std::string text;
+    char buffer[4096];
+    DWORD n;
+    while (ReadFile(pipe, buffer, sizeof(buffer), &n, nullptr) && n > 0) {
+        text.append(buffer, n);
+    }
+    return text;
+}
+
+/* Runs biohost.exe (beside this program) with the arguments, collecting its output. */
+static RunResult RunBiohost(const std::string& arguments) {
+    RunResult result;
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE outRead, outWrite, errRead, errWrite;
+    CreatePipe(&outRead, &outWrite, &inherit, 0);
+    CreatePipe(&errRead, &errWrite, &inherit, 0);
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    std::string command = "\"" + ProgramDirectory() + "biohost.exe\" " + arguments;
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    PROCESS_INFORMATION process = {};
+    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &startup, &process);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (started) {
+        /* Small outputs only: reading one pipe to its end cannot block the other. */
+        result.out = ReadAll(outRead);
+        result.err = ReadAll(errRead);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &result.exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    return result;
+}
+
+static int CountLines(const std::string& text) {
+    int lines = 0;
+    for (char c : text) {
+        lines += c == '\n';
+    }
+    return lines;
+}
+
+static unsigned ReadU32(const std::vector<unsigned char>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (unsigned)b[at + 3] << 24;
+}
+
+static unsigned ReadU32BigEndian(const std::vector<unsigned char>& b, size_t at) {
+    return (unsigned)b[at] << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+}
+
+TEST(Biohost, RendersBmpOfTheGivenSize) {
+    TempDir dir;
+    std::string out = dir.File("chart.bmp");
+    RunResult run = RunBiohost("render --size 31x17 --out \"" + out + "\"");
+    ASSERT_EQ(0u, run.exitCode) << run.err;
+    std::vector<unsigned char> bmp = ReadFileBytes(out);
+    ASSERT_EQ(14u + 40u + 96u * 17u, bmp.size());
+    EXPECT_EQ('B', bmp[0]);
+    EXPECT_EQ('M', bmp[1]);
+    EXPECT_EQ(bmp.size(), ReadU32(bmp, 2));
+    EXPECT_EQ(54u, ReadU32(bmp, 10));
+    EXPECT_EQ(31u, ReadU32(bmp, 18));
+    EXPECT_EQ(17u, ReadU32(bmp, 22));
+    EXPECT_EQ(24u, bmp[28]);
+    EXPECT_NE(std::string::npos, run.out.find("chart.bmp"));
+}
+
+TEST(Biohost, RendersDefaultSizePng) {
+    TempDir dir;
+    std::string out = dir.File("chart.png");
+    RunResult run = RunBiohost("render --out \"" + out + "\"");
+    ASSERT_EQ(0u, run.exitCode) << run.err;
+    std::vector<unsigned char> png = ReadFileBytes(out);
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(0, memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(600u, ReadU32BigEndian(png, 16));
+    EXPECT_EQ(400u, ReadU32BigEndian(png, 20));
+}
+
+TEST(Biohost, WritesDateAndColourOptionsIntoTheSettingsFile) {
+    TempDir dir;
+    std::string out = dir.File("c.bmp");
+    std::string settings = dir.path.substr(0, dir.path.size() - 1); /* no trailing separator */
+    RunResult run = RunBiohost("render --out \"" + out + "\" --settings-dir \"" + settings +
+                               "\" --birth 1985-02-28 --month 2010-12 --background 1,2,3");
+    ASSERT_EQ(0u, run.exitCode) << run.err;
+    std::vector<unsigned char> expected =
+        IntBytes({1985, 2, 28, 2010, 12, 12, 1970, 7, 6, 1996, 11, 16, 1, 2, 3});
+    EXPECT_TRUE(expected == ReadFileBytes(dir.File("vy_bio.dat")));
+}
+
+TEST(Biohost, MistakesGiveOneLineAndNoFile) {
+    TempDir dir;
+    std::string out = dir.File("x.bmp");
+    std::string quoted = "\"" + out + "\"";
+    const struct {
+        std::string arguments;
+        const char* mentions;
+    } cases[] = {
+        {"render --out " + quoted + " --colour 1", "--colour"},
+        {"render --out " + quoted + " --size 600x", "WxH"},
+        {"render --out " + quoted + " --size 0x10", "WxH"},
+        {"render --out " + quoted + " --birth 2000-13-01", "YYYY-MM-DD"},
+        {"render --out " + quoted + " --birth 2000-1-1x", "YYYY-MM-DD"},
+        {"render --out " + quoted + " --month 3001-01", "YYYY-MM"},
+        {"render --out " + quoted + " --background 1,2,300", "R,G,B"},
+        {"render --out " + quoted + " --background 1,2", "R,G,B"},
+        {"render --out " + quoted + " --size", "needs a value"},
+        {"render", "--out"},
+        {"render --out " + quoted + " --dll \"" + dir.File("none.dll") + "\"", "none.dll"},
+        {"render --out " + quoted + " --dll kernel32.dll", "FilterProc"},
+        {"render --out " + quoted + " --dll \"" + ProgramDirectory() + "refusing_plugin.dll\"",
+         "returned 0"},
+        {"render --out " + quoted + " --settings-dir \"" + dir.File("nothere") + "\"",
+         "no such directory"},
+        {"render --out \"" + dir.File("missing\\x.bmp") + "\"", "cannot be written"},
+        {"render --out \"" + dir.File("x.jpg") + "\"", ".png"},
+        {"paint", "unknown command"},
+    };
+    for (const auto& c : cases) {
+        RunResult run = RunBiohost(c.arguments);
+        EXPECT_NE(0u, run.exitCode) << c.arguments;
+        EXPECT_EQ(1, CountLines(run.err)) << c.arguments << ": " << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(c.mentions)) << c.arguments << ": " << run.err;
+        EXPECT_FALSE(FileExists(out)) << c.arguments;
+        EXPECT_FALSE(FileExists(out + ".part.bmp")) << c.arguments;
+    }
+    EXPECT_FALSE(FileExists(dir.File("vy_bio.dat")));
+}
+
+TEST(Biohost, PrintsTheTitle) {
+    RunResult run = RunBiohost("title");
+    EXPECT_EQ(0u, run.exitCode) << run.err;
+    /* The title's three words, whatever the code pages make of the Korean letters. */
+    EXPECT_EQ(1, CountLines(run.out)) << run.out;
+    EXPECT_EQ(2, std::count(run.out.begin(), run.out.end(), ' ')) << run.out;
+}

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "entry/entry.h"
+#include "resources/resource.h"
+#include "settings/settings.h"
+#include "test_support.h"
+
+TEST(FilterProcUnit, BandHeightIsATenthOfTheImageHeight) {
+    const struct {
+        int height, bandHeight;
+    } cases[] = {{9, 0}, {10, 1}, {25, 2}, {79, 7}, {400, 40}};
+    TempDir dir;
+    HostWindow host;
+    for (const auto& c : cases) {
+        TestImage image(30, c.height);
+        BioSettings.bandHeight = -1;
+        EXPECT_EQ(1, FilterProc(host.hwnd, image.dib, 0, dir.Path()));
+        EXPECT_EQ(c.bandHeight, BioSettings.bandHeight) << "height " << c.height;
+    }
+    EXPECT_FALSE(FileExists(dir.File("vy_bio.dat"))) << "a render never writes the settings";
+}
+
+TEST(FilterProcUnit, ReadsTheSettingsAfreshEachRender) {
+    TempDir dir;
+    HostWindow host;
+    TestImage image(20, 20);
+    WriteFileBytes(dir.File("vy_bio.dat"), IntBytes({1234, 5, 6, 2001, 7}));
+    FilterProc(host.hwnd, image.dib, 0, dir.Path());
+    EXPECT_EQ(1234, BioSettings.birthYear);
+    WriteFileBytes(dir.File("vy_bio.dat"), IntBytes({1240, 5, 6, 2001, 7}));
+    FilterProc(host.hwnd, image.dib, 0, dir.Path());
+    EXPECT_EQ(1240, BioSettings.birthYear);
+}
+
+TEST(FilterImageFits, RefusesSizesThatWrap) {
+    const struct {
+        int width, height, fits;
+    } cases[] = {
+        {600, 400, 1},       {1, -400, 1},         {0x7FFFFFFF, 1, 0}, {715827850, 1, 0},
+        {30000, 100000, 0},  {30000, -100000, 0},  {-50, 10, 0},       {20000, 20000, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.fits, FilterImageFits(c.width, c.height)) << c.width << "x" << c.height;
+    }
+}
+
+TEST(LoadTitle, LoadsStringResource100) {
+    WCHAR wide[64];
+    ASSERT_GT(LoadStringW(moduleInstance, IDS_TITLE, wide, 64), 0);
+    EXPECT_EQ(std::wstring(L"\uC0DD\uCC44 \uB9AC\uB4EC \uADF8\uB798\uD504"), std::wstring(wide));
+    const char* title = LoadTitle(IDS_TITLE);
+    EXPECT_EQ(titleBuffer, title);
+    char expected[256];
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, expected, sizeof(expected), nullptr, nullptr);
+    EXPECT_STREQ(expected, title);
+}

@@ -63,8 +63,8 @@ static int ParseBounded(const char* text, size_t length, int low, int high, int*
 }
 
 /* Splits text at each separator into count integers with their own ranges. */
-static int ParseFields(const char* text, char separator, int count, const int* low,
-                       const int* high, int* out) {
+static int ParseFields(const char* text, char separator, int count, const int* low, const int* high,
+                       int* out) {
     const char* start = text;
     for (int field = 0; field < count; field++) {
         const char* end = strchr(start, separator);
@@ -250,9 +250,9 @@ static int PrepareSettingsDir(const char* given, char* directory, size_t size, i
         return Fail("cannot find the temporary directory"), 0;
     }
     for (int attempt = 0; attempt < 100; attempt++) {
-        int n = snprintf(directory, size, "%sbiohost-%lu-%lu-%d\\", base,
-                         (unsigned long)GetCurrentProcessId(), (unsigned long)GetTickCount(),
-                         attempt);
+        int n =
+            snprintf(directory, size, "%sbiohost-%lu-%lu-%d\\", base,
+                     (unsigned long)GetCurrentProcessId(), (unsigned long)GetTickCount(), attempt);
         if (n < 0 || (size_t)n >= size || (size_t)n > SETTINGS_MAX_DIRECTORY) {
             break;
         }

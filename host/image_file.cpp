@@ -22,8 +22,8 @@ static int WriteBmp(const char* path, const PackedDib* image) {
     fileHeader.bfOffBits = sizeof(BITMAPFILEHEADER) + DIB_HEADER_SIZE;
     fileHeader.bfSize = (DWORD)(fileHeader.bfOffBits + pixelBytes);
 
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              NULL);
+    HANDLE file =
+        CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         return 0;
     }

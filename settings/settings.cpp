@@ -9,12 +9,12 @@ static const char SETTINGS_FILE_NAME[] = "vy_bio.dat";
 static const char TEMP_SUFFIX[] = ".new";
 
 static const BioSettingsRecord DEFAULT_SETTINGS = {
-    1970, 7, 6,       /* birth date */
-    2000, 6,          /* month shown */
-    12,               /* band height */
-    1970, 7, 6,       /* man's birth date */
-    1996, 11, 16,     /* woman's birth date */
-    245, 245, 255,    /* background colour */
+    1970, 7,   6,   /* birth date */
+    2000, 6,        /* month shown */
+    12,             /* band height */
+    1970, 7,   6,   /* man's birth date */
+    1996, 11,  16,  /* woman's birth date */
+    245,  245, 255, /* background colour */
 };
 
 /* Directory followed directly by the file name; 0 when the directory is missing

@@ -39,8 +39,8 @@ static RunResult RunBiohost(const std::string& arguments) {
     std::vector<char> line(command.begin(), command.end());
     line.push_back(0);
     PROCESS_INFORMATION process = {};
-    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  nullptr, &startup, &process);
+    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                  &startup, &process);
     CloseHandle(outWrite);
     CloseHandle(errWrite);
     if (started) {

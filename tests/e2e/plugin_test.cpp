@@ -81,7 +81,8 @@ TEST_F(PluginTest, RefusesHeadersWhoseSizesWrapAround) {
         TestImage header(0, 0, 24);
         header.dib->biWidth = c.width;
         header.dib->biHeight = c.height;
-        EXPECT_EQ(0, filterProc(host.hwnd, header.dib, 0, dir.Path())) << c.width << "x" << c.height;
+        EXPECT_EQ(0, filterProc(host.hwnd, header.dib, 0, dir.Path()))
+            << c.width << "x" << c.height;
         EXPECT_TRUE(header.GuardIntact());
         EXPECT_EQ(0, host.Messages());
     }

@@ -18,10 +18,16 @@ struct TestImage {
     TestImage(const TestImage&) = delete;
     TestImage& operator=(const TestImage&) = delete;
 
-    int Width() const { return dib->biWidth; }
-    int Height() const { return dib->biHeight; }
+    int Width() const {
+        return dib->biWidth;
+    }
+    int Height() const {
+        return dib->biHeight;
+    }
     int Stride() const;
-    unsigned char* Bytes() const { return (unsigned char*)dib; }
+    unsigned char* Bytes() const {
+        return (unsigned char*)dib;
+    }
     /* The pixel at (x, y), rows counted from the top, as 0xRRGGBB. */
     unsigned Pixel(int x, int y) const;
     bool GuardIntact() const;
@@ -36,8 +42,12 @@ struct TempDir {
     std::string path;
     TempDir();
     ~TempDir();
-    const char* Path() const { return path.c_str(); }
-    std::string File(const char* name) const { return path + name; }
+    const char* Path() const {
+        return path.c_str();
+    }
+    std::string File(const char* name) const {
+        return path + name;
+    }
 };
 
 std::vector<unsigned char> ReadFileBytes(const std::string& path, bool* exists = nullptr);

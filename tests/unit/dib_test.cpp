@@ -22,7 +22,8 @@ struct PutRowCase {
     const char* name;
     int y, x0, x1;
     int expected;
-    int firstColumn, lastColumn, firstSource; /* columns written and the source pixel of the first */
+    int firstColumn, lastColumn,
+        firstSource; /* columns written and the source pixel of the first */
 };
 
 TEST(DibPutRow, ClipsAndKeepsSourceAlignment) {
@@ -74,7 +75,7 @@ struct PixelCase {
 
 TEST(DibPixel, SetAndGetClipToTheImage) {
     const PixelCase cases[] = {
-        {0, 0, 1}, {3, 2, 1}, {3, 0, 1}, {0, 2, 1},  {4, 0, 0},
+        {0, 0, 1},  {3, 2, 1}, {3, 0, 1},  {0, 2, 1},   {4, 0, 0},
         {0, -1, 0}, {0, 3, 0}, {-1, 0, 0}, {-1, -1, 0}, {4, 3, 0},
     };
     for (const PixelCase& c : cases) {
@@ -147,14 +148,10 @@ struct CreateCase {
 
 TEST(DibCreate, SizesHeaderAndRefusals) {
     const CreateCase cases[] = {
-        {3, 2, 64},
-        {5, 1, 56},
-        {1, 1, 44},
-        {600, 400, 40 + 1800 * 400},
-        {0, 5, 40},
-        {0x7FFFFFFF, 1, 0},       /* width × 24 wraps around */
-        {100000, 100000, 0},      /* stride × height wraps around */
-        {1, -1, 0},               /* smaller than its own header */
+        {3, 2, 64},          {5, 1, 56},         {1, 1, 44}, {600, 400, 40 + 1800 * 400},
+        {0, 5, 40},          {0x7FFFFFFF, 1, 0}, /* width × 24 wraps around */
+        {100000, 100000, 0},                     /* stride × height wraps around */
+        {1, -1, 0},                              /* smaller than its own header */
         {-100, 1, 0},
     };
     for (const CreateCase& c : cases) {

@@ -36,8 +36,8 @@ TEST(FilterImageFits, RefusesSizesThatWrap) {
     const struct {
         int width, height, fits;
     } cases[] = {
-        {600, 400, 1},       {1, -400, 1},         {0x7FFFFFFF, 1, 0}, {715827850, 1, 0},
-        {30000, 100000, 0},  {30000, -100000, 0},  {-50, 10, 0},       {20000, 20000, 1},
+        {600, 400, 1},      {1, -400, 1},        {0x7FFFFFFF, 1, 0}, {715827850, 1, 0},
+        {30000, 100000, 0}, {30000, -100000, 0}, {-50, 10, 0},       {20000, 20000, 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.fits, FilterImageFits(c.width, c.height)) << c.width << "x" << c.height;

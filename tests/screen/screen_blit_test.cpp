@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -104,8 +105,9 @@ static std::string Hex(unsigned value) {
     return text;
 }
 
-/* Pixel i: channels that are multiples of 8, so no pixel is dithered and a
-   15-bit screen shows each channel's top five bits. */
+/* Pixel i: channels that are multiples of 8, so no pixel is dithered; a
+   15-bit screen shows each channel's top five bits, which the tests compare
+   (the read-back widens them again). */
 static unsigned RampColour(int i) {
     unsigned red = (i * 8) & 0xF8, green = (i * 24 + 8) & 0xF8, blue = (248 - i * 8) & 0xF8;
     return red << 16 | green << 8 | blue;
@@ -120,12 +122,6 @@ static std::vector<unsigned char> RampRow(int pixels) {
         row.push_back((unsigned char)(colour >> 16));
     }
     return row;
-}
-
-/* What a screen of this depth shows for a colour whose low three bits per
-   channel are 0: the colour itself at depth 24, its 5-bit fields at 16. */
-static unsigned Shown(unsigned colour) {
-    return XvfbDepth() == 16 ? colour & 0xF8F8F8 : colour;
 }
 
 /* One window serves the whole suite: Wine without a window manager takes
@@ -214,10 +210,10 @@ TEST_F(ScreenBlitTest, RowsReachTheWindow) {
             unsigned expected = before[y * ScreenWindow::WIDTH + x];
             bool drawn = false;
             if (y == 2 && x < 300) {
-                expected = Shown(RampColour(x));
+                expected = RampColour(x);
                 drawn = true;
             } else if (y == 4 && x >= 10 && x <= 49) {
-                expected = Shown(RampColour(x - 10));
+                expected = RampColour(x - 10);
                 drawn = true;
             }
             unsigned shown = after[y * ScreenWindow::WIDTH + x];
@@ -244,8 +240,7 @@ TEST_F(ScreenBlitTest, LeftClippingAndEmptySpans) {
     for (int y = 0; y < ScreenWindow::HEIGHT; y++) {
         for (int x = 0; x < ScreenWindow::WIDTH; x++) {
             bool drawn = y == 6 && x <= 9;
-            unsigned expected =
-                drawn ? Shown(RampColour(x + 3)) : before[y * ScreenWindow::WIDTH + x];
+            unsigned expected = drawn ? RampColour(x + 3) : before[y * ScreenWindow::WIDTH + x];
             unsigned shown = after[y * ScreenWindow::WIDTH + x];
             if (drawn && XvfbDepth() == 16) {
                 shown &= 0xF8F8F8;
@@ -304,14 +299,16 @@ static HBITMAP WINAPI FailingCreateDIBSection(HDC, const BITMAPINFO*, UINT, void
 
 struct SectionsFail {
     void* saved = nullptr;
+    DWORD protection = 0;
     SectionsFail() {
-        DWORD old;
-        VirtualProtect(&ImportCreateDIBSection, sizeof(void*), PAGE_READWRITE, &old);
+        VirtualProtect(&ImportCreateDIBSection, sizeof(void*), PAGE_READWRITE, &protection);
         saved = ImportCreateDIBSection;
         ImportCreateDIBSection = (void*)FailingCreateDIBSection;
     }
     ~SectionsFail() {
         ImportCreateDIBSection = saved;
+        DWORD unused;
+        VirtualProtect(&ImportCreateDIBSection, sizeof(void*), protection, &unused);
     }
 };
 
@@ -409,5 +406,5 @@ TEST_F(ScreenBlitTest, MissingSectionShowsErrorAndDrawsNothing) {
     if (XvfbDepth() == 16) {
         shown &= 0xF8F8F8;
     }
-    EXPECT_EQ(Hex(Shown(RampColour(39))), Hex(shown));
+    EXPECT_EQ(Hex(RampColour(39)), Hex(shown));
 }

@@ -106,10 +106,11 @@ int __cdecl FilterOption(HWND window, const char* directory) {
     LoadSettings(directory);
     int usable = KeepSettingsDirectory(directory);
     /* The Unicode dialog keeps the template's Korean texts whatever the ANSI
-       code page; the module's own texts still go through the ANSI calls. */
+       code page; the module's own texts still go through the ANSI calls. L""
+       widens the template's name. */
     INT_PTR result = DialogBoxParamW(moduleInstance, L"" IDD_BIODLG, window, BioDlgProc, 0);
-    /* -1: the dialog could not be created, which is no confirmation. A
-       directory that did not fit was never the one the settings came from. */
+    /* -1: the dialog could not be created, which is no confirmation. Nothing
+       is saved for a directory that did not fit the copy either. */
     if (result != 0 && result != -1 && usable) {
         SaveSettings(directory);
     }

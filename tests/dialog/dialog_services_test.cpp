@@ -2,11 +2,10 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 #include "dialogs/dialogs.h"
-#include "entry/entry.h"
-#include "resources/resource.h"
+
+/* ReadEditInt, SetEditInt and CenterDialog on real windows. */
 
 /* An edit control with id 100 inside a message-only parent (Wine makes controls only
    when it has a display, even there). */

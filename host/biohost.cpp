@@ -13,12 +13,14 @@
 
 typedef int(__cdecl* FilterProcFn)(HWND, PackedDib*, int, const char*);
 typedef int(__cdecl* FilterGetTitleFn)(int, char*, int*, int*);
+typedef int(__cdecl* FilterOptionFn)(HWND, const char*);
 
 static const char USAGE[] =
     "usage: biohost render --out FILE.bmp|FILE.png [--size WxH] [--settings-dir DIR]\n"
     "                      [--birth YYYY-MM-DD] [--month YYYY-MM] [--background R,G,B]\n"
     "                      [--dll PATH]\n"
-    "       biohost title [--dll PATH]\n";
+    "       biohost title [--dll PATH]\n"
+    "       biohost options [--settings-dir DIR] [--dll PATH]\n";
 
 static int Fail(const char* format, ...) {
     va_list args;
@@ -404,6 +406,101 @@ static int Title(int argc, char** argv) {
     return status;
 }
 
+/* What identifies one version of the settings file: the module saves by moving a
+   new file into place, so a save changes the file's identity and write time. */
+struct SettingsFileStamp {
+    int exists;
+    FILETIME written;
+    DWORD volume, indexHigh, indexLow;
+};
+
+static SettingsFileStamp StampSettingsFile(const char* directory) {
+    SettingsFileStamp stamp = {};
+    char path[MAX_PATH + 16];
+    snprintf(path, sizeof(path), "%svy_bio.dat", directory);
+    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (file != INVALID_HANDLE_VALUE) {
+        if (GetFileInformationByHandle(file, &info)) {
+            stamp.exists = 1;
+            stamp.written = info.ftLastWriteTime;
+            stamp.volume = info.dwVolumeSerialNumber;
+            stamp.indexHigh = info.nFileIndexHigh;
+            stamp.indexLow = info.nFileIndexLow;
+        }
+        CloseHandle(file);
+    }
+    return stamp;
+}
+
+/* Opens the settings dialog on a host window. FilterOption reports 1 whatever the
+   user does; the dialog saves only when it is confirmed, so a settings file that
+   was written during the call is the confirmation. */
+static int Options(int argc, char** argv) {
+    const char* dll = NULL;
+    const char* settingsDir = NULL;
+    for (int i = 2; i < argc; i++) {
+        if (!strcmp(argv[i], "--dll") && i + 1 < argc) {
+            dll = argv[++i];
+        } else if (!strcmp(argv[i], "--settings-dir") && i + 1 < argc) {
+            settingsDir = argv[++i];
+        } else {
+            Fail("unknown option %s (see biohost --help)", argv[i]);
+            return 2;
+        }
+    }
+    static const char className[] = "biohost-options";
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(NULL);
+    windowClass.lpszClassName = className;
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, className, "biohost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, 400, 300, NULL, NULL, windowClass.hInstance, NULL);
+    if (window == NULL) {
+        return Fail("options needs a display: cannot create the host window (error %lu)",
+                    (unsigned long)GetLastError());
+    }
+    char directory[MAX_PATH + 2];
+    int temporary = 0;
+    int status = 1;
+    HMODULE module = NULL;
+    if (PrepareSettingsDir(settingsDir, directory, sizeof(directory), &temporary) &&
+        (module = LoadModule(dll)) != NULL) {
+        FilterOptionFn filterOption = (FilterOptionFn)FindExport(module, "FilterOption");
+        if (filterOption != NULL) {
+            SettingsFileStamp before = StampSettingsFile(directory);
+            int result = filterOption(window, directory);
+            SettingsFileStamp after = StampSettingsFile(directory);
+            int saved = after.exists &&
+                        (!before.exists || CompareFileTime(&before.written, &after.written) != 0 ||
+                         before.volume != after.volume || before.indexHigh != after.indexHigh ||
+                         before.indexLow != after.indexLow);
+            if (result != 1) {
+                Fail("FilterOption returned %d instead of 1", result);
+            } else if (saved) {
+                LoadSettings(directory);
+                printf("confirmed: saved %svy_bio.dat (birth %d-%d-%d, month %d-%d, background "
+                       "%d,%d,%d)\n",
+                       directory, BioSettings.birthYear, BioSettings.birthMonth,
+                       BioSettings.birthDay, BioSettings.viewYear, BioSettings.viewMonth,
+                       BioSettings.backRed, BioSettings.backGreen, BioSettings.backBlue);
+                status = 0;
+            } else {
+                printf("not confirmed: the settings file was not written\n");
+                status = 0;
+            }
+        }
+        FreeLibrary(module);
+    }
+    if (temporary) {
+        RemoveTemporaryDir(directory);
+    }
+    DestroyWindow(window);
+    return status;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2 || !strcmp(argv[1], "--help") || !strcmp(argv[1], "-h")) {
         fputs(USAGE, argc < 2 ? stderr : stdout);
@@ -414,6 +511,9 @@ int main(int argc, char** argv) {
     }
     if (!strcmp(argv[1], "title")) {
         return Title(argc, argv);
+    }
+    if (!strcmp(argv[1], "options")) {
+        return Options(argc, argv);
     }
     Fail("unknown command %s (see biohost --help)", argv[1]);
     return 2;

@@ -4,4 +4,17 @@
 
 #define IDS_TITLE 100
 
+/* Labels carry no id of their own. */
+#define IDC_STATIC (-1)
+
+/* The settings dialog. Templates are found by name, not by number. */
+#define IDD_BIODLG "biodlg"
+#define IDC_BIRTH_YEAR 100
+#define IDC_BIRTH_MONTH 101
+#define IDC_BIRTH_DAY 102
+#define IDC_VIEW_YEAR 110
+#define IDC_VIEW_MONTH 111
+#define IDC_COMPATIBILITY 112
+#define IDC_BACK_COLOR 114
+
 #endif

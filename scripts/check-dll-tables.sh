@@ -8,13 +8,14 @@ fail=0
 
 expected_exports="1 FilterGetTitle
 2 FilterProc
+3 FilterOption
 10 _DllMainCRTStartup"
 
 # "[   1] +base[   2] 1190 Export RVA" rows give ordinal and RVA; the name table gives names by index.
 rvas=$(echo "$dump" | sed -n 's/^\s*\[\s*\([0-9]*\)\] +base\[\s*\([0-9]*\)\] \([0-9a-f]*\) Export RVA/\2 \3/p')
 names=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[\s*\([0-9]*\)\] \(\S*\)$/\1 \2/p')
 base=$(echo "$dump" | sed -n 's/^Export Address Table -- Ordinal Base \([0-9]*\)/\1/p')
-actual_exports=$(echo "$names" | while read -r index name; do echo "$((index + base)) $name"; done)
+actual_exports=$(echo "$names" | while read -r index name; do echo "$((index + base)) $name"; done | sort -n)
 if [ "$actual_exports" != "$expected_exports" ]; then
   echo "exports differ; expected:"; echo "$expected_exports"; echo "got:"; echo "$actual_exports"; fail=1
 fi

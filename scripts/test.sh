@@ -10,7 +10,7 @@ scripts/build.sh build -DBIO_WERROR=ON -DBIO_CHECKED=OFF
 scripts/build.sh build-checked -DBIO_WERROR=ON -DBIO_CHECKED=ON
 
 stop_wine() {
-  for prefix in build/wineprefix build-checked/wineprefix; do
+  for prefix in build/wineprefix* build-checked/wineprefix*; do
     [ -d "$prefix" ] && WINEPREFIX="$root/$prefix" wineserver -k 2>/dev/null || true
   done
 }

@@ -7,7 +7,7 @@ set -e
 prefix=$(realpath -m "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 stamp=$prefix/.biohost-ready
-version=$(sha1sum "$here/wine-prefix.sh" "$here/font-substitutes.sh" | sha1sum | cut -c1-12)
+version=$(sha1sum "$here/wine-prefix.sh" "$here/prefix-registry.sh" | sha1sum | cut -c1-12)
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then
   exit 0
 fi
@@ -22,8 +22,8 @@ fi
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine wineboot -i >/dev/null 2>&1 </dev/null
 wineserver -w
-reg=$prefix/font-substitutes.reg
-"$here/font-substitutes.sh" > "$reg"
+reg=$prefix/prefix-registry.reg
+"$here/prefix-registry.sh" > "$reg"
 wine regedit /S "$reg" >/dev/null 2>&1 </dev/null
 wineserver -w
 echo "$version" > "$stamp"

@@ -23,6 +23,8 @@ class PluginTest : public testing::Test {
 TEST_F(PluginTest, ExportsByNameMatchOrdinals) {
     EXPECT_EQ((void*)getTitle, (void*)GetProcAddress(plugin.module, "FilterGetTitle"));
     EXPECT_EQ((void*)filterProc, (void*)GetProcAddress(plugin.module, "FilterProc"));
+    EXPECT_EQ((void*)plugin.Export(3), (void*)GetProcAddress(plugin.module, "FilterOption"));
+    EXPECT_NE(nullptr, plugin.Export(3));
     EXPECT_EQ((void*)plugin.Export(10), (void*)GetProcAddress(plugin.module, "_DllMainCRTStartup"));
     for (int empty = 4; empty <= 9; empty++) {
         EXPECT_EQ(nullptr, plugin.Export(empty)) << "ordinal " << empty;

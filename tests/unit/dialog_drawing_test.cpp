@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "dialogs/dialogs.h"
+#include "entry/entry.h"
+#include "resources/resource.h"
+
+/* ---- Filling and edges on a memory bitmap ------------------------------------------------ */
+
+/* A 32-bit top-down DIB section selected into a memory DC, filled with a marker colour. */
+struct Canvas {
+    enum { MARK = 0x00FF00FF };
+    int width, height;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ oldBitmap = nullptr;
+    unsigned* bits = nullptr;
+
+    Canvas(int w, int h) : width(w), height(h) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, (void**)&bits, nullptr, 0);
+        oldBitmap = SelectObject(dc, bitmap);
+        for (int i = 0; i < w * h; i++) {
+            bits[i] = MARK;
+        }
+    }
+    ~Canvas() {
+        SelectObject(dc, oldBitmap);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    /* 0xRRGGBB of the pixel. */
+    unsigned At(int x, int y) const {
+        GdiFlush();
+        return bits[y * width + x] & 0xFFFFFF;
+    }
+};
+
+/* Which pixels of the canvas carry which colour, as a printable map. */
+static std::string Map(const Canvas& canvas) {
+    std::string map;
+    for (int y = 0; y < canvas.height; y++) {
+        for (int x = 0; x < canvas.width; x++) {
+            unsigned p = canvas.At(x, y);
+            map += p == 0xFFFFFF       ? 'W'
+                   : p == 0            ? 'K'
+                   : p == Canvas::MARK ? '.'
+                   : p == 0x123456     ? 'c'
+                                       : '?';
+        }
+        map += '\n';
+    }
+    return map;
+}
+
+TEST(FillRectColor, FillsRightAndBottomExclusiveWithTheColourOrder) {
+    Canvas canvas(6, 5);
+    FillRectColor(canvas.dc, 1, 1, 4, 3, RGB(0x12, 0x34, 0x56));
+    /* COLORREF holds red in the low byte; the pixel reads back as 0xRRGGBB. */
+    EXPECT_EQ(canvas.At(1, 1), 0x123456u);
+    EXPECT_EQ(Map(canvas), "......\n"
+                           ".ccc..\n"
+                           ".ccc..\n"
+                           "......\n"
+                           "......\n");
+}
+
+TEST(FillRaisedRect, WhiteTopLeftDarkBottomRight) {
+    Canvas canvas(7, 6);
+    FillRaisedRect(canvas.dc, 1, 1, 5, 4, RGB(0x12, 0x34, 0x56));
+    EXPECT_EQ(Map(canvas), ".......\n"
+                           ".WWWWW.\n"
+                           ".WcccK.\n"
+                           ".WcccK.\n"
+                           ".KKKKK.\n"
+                           ".......\n");
+}
+
+TEST(DrawRaisedEdge, DarkEdgesTakeTheSelectedPenAndTheDcIsRestored) {
+    Canvas canvas(5, 4);
+    HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HGDIOBJ oldPen = SelectObject(canvas.dc, red);
+    MoveToEx(canvas.dc, 3, 2, nullptr);
+    DrawRaisedEdge(canvas.dc, 0, 0, 4, 3);
+    POINT position;
+    GetCurrentPositionEx(canvas.dc, &position);
+    HGDIOBJ selected = GetCurrentObject(canvas.dc, OBJ_PEN);
+    SelectObject(canvas.dc, oldPen);
+    DeleteObject(red);
+    EXPECT_EQ(selected, (HGDIOBJ)red) << "the caller's pen is selected again";
+    EXPECT_EQ(position.x, 3);
+    EXPECT_EQ(position.y, 2);
+    std::string map;
+    for (int y = 0; y < 4; y++) {
+        for (int x = 0; x < 5; x++) {
+            unsigned p = canvas.At(x, y);
+            map += p == 0xFFFFFF ? 'W' : p == 0xFF0000 ? 'R' : p == Canvas::MARK ? '.' : '?';
+        }
+        map += '\n';
+    }
+    EXPECT_EQ(map, "WWWWW\n"
+                   "W...R\n"
+                   "W...R\n"
+                   "RRRRR\n");
+}
+
+/* ---- The settings dialog's template ------------------------------------------------------ */
+
+/* Reads the classic dialog template format: name-or-ordinal fields, DWORD-aligned items. */
+struct TemplateReader {
+    const BYTE* base;
+    const BYTE* p;
+    WORD Word() {
+        WORD w;
+        memcpy(&w, p, 2);
+        p += 2;
+        return w;
+    }
+    DWORD Dword() {
+        DWORD d;
+        memcpy(&d, p, 4);
+        p += 4;
+        return d;
+    }
+    /* A string, or "#n" for an ordinal. */
+    std::wstring NameOrOrdinal() {
+        WORD first = Word();
+        if (first == 0xFFFF) {
+            return L"#" + std::to_wstring(Word());
+        }
+        std::wstring text;
+        for (WORD c = first; c != 0; c = Word()) {
+            text += (wchar_t)c;
+        }
+        return text;
+    }
+    void Align() {
+        p = base + ((p - base + 3) & ~3);
+    }
+};
+
+struct TemplateItem {
+    int id;
+    const wchar_t* windowClass;
+    const wchar_t* text;
+    short x, y, cx, cy;
+    DWORD style;
+};
+
+TEST(SettingsDialogTemplate, HeaderAndSixteenControlsInOrder) {
+    const DWORD label = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
+    const DWORD edit = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+    const TemplateItem expected[] = {
+        {-1, L"#130", L"생일", 2, 6, 29, 8, label},
+        {-1, L"#130", L"년", 45, 6, 24, 8, label},
+        {100, L"#129", L"", 69, 4, 32, 12, edit},
+        {-1, L"#130", L"월", 108, 6, 24, 8, label},
+        {101, L"#129", L"", 132, 4, 26, 12, edit},
+        {-1, L"#130", L"일", 166, 6, 24, 8, label},
+        {102, L"#129", L"", 190, 4, 26, 12, edit},
+        {-1, L"#130", L"표시의 월", 2, 28, 41, 8, label},
+        {-1, L"#130", L"년", 45, 28, 24, 8, label},
+        {110, L"#129", L"", 69, 26, 32, 12, edit},
+        {-1, L"#130", L"월", 108, 28, 24, 8, label},
+        {111, L"#129", L"", 132, 26, 26, 12, edit},
+        {-1, L"#130", L"배경의 색", 2, 48, 48, 8, label},
+        {114, L"#128", L"-1", 48, 46, 32, 10, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW},
+        {1, L"#128", L"OK", 128, 94, 48, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {2, L"#128", L"중지", 180, 94, 48, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+    };
+    /* The name is matched without regard to case. */
+    HRSRC resource = FindResourceW(moduleInstance, L"BioDlg", (LPCWSTR)RT_DIALOG);
+    ASSERT_NE(resource, nullptr) << "error " << GetLastError();
+    const BYTE* data = (const BYTE*)LockResource(LoadResource(moduleInstance, resource));
+    ASSERT_NE(data, nullptr);
+    TemplateReader r = {data, data};
+
+    EXPECT_EQ(r.Dword(), (DWORD)(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
+                                 DS_SETFONT));
+    EXPECT_EQ(r.Dword(), 0u) << "extended style";
+    WORD count = r.Word();
+    ASSERT_EQ(count, 16);
+    EXPECT_EQ((short)r.Word(), 33);
+    EXPECT_EQ((short)r.Word(), 23);
+    EXPECT_EQ((short)r.Word(), 233);
+    EXPECT_EQ((short)r.Word(), 110);
+    EXPECT_EQ(r.NameOrOrdinal(), L"") << "menu";
+    EXPECT_EQ(r.NameOrOrdinal(), L"") << "class";
+    EXPECT_TRUE(r.NameOrOrdinal() == L"생체 리듬") << "caption";
+    EXPECT_EQ(r.Word(), 10) << "points";
+    EXPECT_TRUE(r.NameOrOrdinal() == L"돋움") << "face";
+
+    for (int i = 0; i < count; i++) {
+        const TemplateItem& e = expected[i];
+        r.Align();
+        DWORD style = r.Dword();
+        DWORD exStyle = r.Dword();
+        short x = (short)r.Word(), y = (short)r.Word(), cx = (short)r.Word(), cy = (short)r.Word();
+        short id = (short)r.Word();
+        std::wstring windowClass = r.NameOrOrdinal();
+        std::wstring text = r.NameOrOrdinal();
+        WORD extra = r.Word();
+        r.p += extra;
+        SCOPED_TRACE("control " + std::to_string(i) + " (id " + std::to_string(e.id) + ")");
+        EXPECT_EQ(id, e.id);
+        EXPECT_EQ(style, e.style);
+        EXPECT_EQ(exStyle, 0u);
+        EXPECT_EQ(x, e.x);
+        EXPECT_EQ(y, e.y);
+        EXPECT_EQ(cx, e.cx);
+        EXPECT_EQ(cy, e.cy);
+        EXPECT_TRUE(windowClass == e.windowClass) << "class differs";
+        EXPECT_TRUE(text == e.text) << "text differs (" << text.size() << " characters)";
+        EXPECT_EQ(extra, 0);
+    }
+}

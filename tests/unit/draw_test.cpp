@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "image/draw.h"
+#include "test_support.h"
+
+typedef std::set<std::pair<int, int>> PointSet;
+
+static const unsigned BACKGROUND = 0x070707u;
+
+/* Every pixel of the image that is not the background, and checks that
+   they all hold the expected colour. */
+static PointSet DrawnPoints(const TestImage& image, unsigned colour, const char* name) {
+    PointSet points;
+    for (int y = 0; y < image.Height(); y++) {
+        for (int x = 0; x < image.Width(); x++) {
+            unsigned pixel = image.Pixel(x, y);
+            if (pixel != BACKGROUND) {
+                EXPECT_EQ(colour, pixel) << name << " at " << x << "," << y;
+                points.insert(std::make_pair(x, y));
+            }
+        }
+    }
+    return points;
+}
+
+static std::string Describe(const PointSet& points) {
+    std::ostringstream text;
+    for (const auto& p : points) {
+        text << "(" << p.first << "," << p.second << ") ";
+    }
+    return text.str();
+}
+
+/* Row y from column x0 to x1 and column x from row y0 to y1, as point sets. */
+static void AddRow(PointSet* points, int y, int x0, int x1) {
+    for (int x = x0; x <= x1; x++) {
+        points->insert(std::make_pair(x, y));
+    }
+}
+static void AddColumn(PointSet* points, int x, int y0, int y1) {
+    for (int y = y0; y <= y1; y++) {
+        points->insert(std::make_pair(x, y));
+    }
+}
+
+enum Shape { LINE, FRAME };
+
+struct DrawCase {
+    const char* name;
+    Shape shape;
+    int x1, y1, x2, y2;
+    PointSet expected;
+};
+
+static PointSet FrameOutline(int left, int top, int right, int bottom) {
+    PointSet points;
+    AddRow(&points, top, left, right);
+    AddRow(&points, bottom, left, right);
+    AddColumn(&points, left, top, bottom);
+    AddColumn(&points, right, top, bottom);
+    return points;
+}
+
+TEST(DibDraw, LinesAndFramesVisitExactlyTheirPixels) {
+    PointSet clippedFrame;
+    AddRow(&clippedFrame, 2, 0, 2);
+    AddColumn(&clippedFrame, 2, 0, 2);
+    PointSet pastRightEdge; /* its right side, column 20, is outside */
+    AddRow(&pastRightEdge, 1, 9, 11);
+    AddRow(&pastRightEdge, 3, 9, 11);
+    AddColumn(&pastRightEdge, 9, 1, 3);
+    PointSet clippedLine;
+    for (int i = 0; i < 3; i++) {
+        clippedLine.insert(std::make_pair(i, i)); /* (-3,-3)..(-1,-1) skipped, (3,3) is the end */
+    }
+    const DrawCase cases[] = {
+        {"shallow line", LINE, 0, 0, 5, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
+        {"error starts at zero", LINE, 0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}}},
+        {"diagonal tie takes x", LINE, 0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},
+        {"steep line backwards",
+         LINE,
+         1,
+         10,
+         0,
+         4,
+         {{1, 10}, {1, 9}, {1, 8}, {0, 7}, {0, 6}, {0, 5}}},
+        {"horizontal leftwards", LINE, 3, 5, 0, 5, {{3, 5}, {2, 5}, {1, 5}}},
+        {"vertical upwards", LINE, 4, 3, 4, 0, {{4, 3}, {4, 2}, {4, 1}}},
+        {"single point draws nothing", LINE, 2, 2, 2, 2, {}},
+        {"one step draws the start", LINE, 7, 7, 8, 8, {{7, 7}}},
+        {"start outside is stepped", LINE, -3, -3, 3, 3, clippedLine},
+        {"frame corners reversed", FRAME, 6, 9, 2, 3, FrameOutline(2, 3, 6, 9)},
+        {"frame corners in order", FRAME, 2, 3, 6, 9, FrameOutline(2, 3, 6, 9)},
+        {"frame of one row", FRAME, 4, 5, 1, 5, FrameOutline(1, 5, 4, 5)},
+        {"frame of one column", FRAME, 3, 8, 3, 2, FrameOutline(3, 2, 3, 8)},
+        {"frame of one pixel", FRAME, 5, 5, 5, 5, {{5, 5}}},
+        {"frame partly outside", FRAME, -3, -3, 2, 2, clippedFrame},
+        {"frame around the image", FRAME, -1, -1, 12, 12, {}},
+        {"frame past the right edge", FRAME, 9, 1, 20, 3, pastRightEdge},
+    };
+    for (const DrawCase& c : cases) {
+        TestImage image(12, 12, 24, 7);
+        /* 300 is stored as its low 8 bits, 44. */
+        if (c.shape == LINE) {
+            DibDrawLine(image.dib, c.x1, c.y1, c.x2, c.y2, 300, 0x22, 0x33);
+        } else {
+            DibDrawFrame(image.dib, c.x1, c.y1, c.x2, c.y2, 300, 0x22, 0x33);
+        }
+        PointSet drawn = DrawnPoints(image, 0x2C2233u, c.name);
+        EXPECT_EQ(c.expected, drawn) << c.name << ": drew " << Describe(drawn);
+        EXPECT_TRUE(image.GuardIntact()) << c.name;
+    }
+}
+
+TEST(DibDraw, NullImageDrawsNothing) {
+    DibDrawLine(nullptr, 0, 0, 5, 5, 1, 2, 3);
+    DibDrawFrame(nullptr, 0, 0, 5, 5, 1, 2, 3);
+}
+
+/* An image wider than the edge-row buffer: the edges are still drawn in full,
+   across the buffer's boundary, without writing past the image. */
+TEST(DibDraw, FrameWiderThanTheEdgeBuffer) {
+    const int width = DRAW_EDGE_ROW_PIXELS * 2 + 10;
+    TestImage image(width, 4, 24, 7);
+    DibDrawFrame(image.dib, -5, 0, width + 1000, 2, 0, 0, 255);
+    for (int y = 0; y < 4; y++) {
+        int wrong = 0, firstWrong = -1;
+        for (int x = 0; x < width; x++) {
+            unsigned expected = y == 0 || y == 2 ? 0x0000FFu : BACKGROUND;
+            if (image.Pixel(x, y) != expected) {
+                if (firstWrong < 0) {
+                    firstWrong = x;
+                }
+                wrong++;
+            }
+        }
+        EXPECT_EQ(0, wrong) << "row " << y << " first wrong column " << firstWrong;
+    }
+    EXPECT_TRUE(image.GuardIntact());
+
+    /* A frame whose visible span starts inside the image and crosses the
+       buffer's width from there. */
+    TestImage second(width, 3, 24, 7);
+    DibDrawFrame(second.dib, 3, 0, width - 2, 2, 0, 255, 0);
+    for (int x = 0; x < width; x++) {
+        unsigned expected = x >= 3 && x <= width - 2 ? 0x00FF00u : BACKGROUND;
+        ASSERT_EQ(expected, second.Pixel(x, 0)) << "top edge at " << x;
+        ASSERT_EQ(expected, second.Pixel(x, 2)) << "bottom edge at " << x;
+        unsigned side = x == 3 || x == width - 2 ? 0x00FF00u : BACKGROUND;
+        ASSERT_EQ(side, second.Pixel(x, 1)) << "middle row at " << x;
+    }
+    EXPECT_TRUE(second.GuardIntact());
+}
+
+/* Corners at the ends of the integer range: the side inside the image is drawn
+   through all its rows, nothing overflows and the loop stays bounded. */
+TEST(DibDraw, ExtremeCoordinates) {
+    TestImage image(6, 5, 24, 7);
+    DibDrawFrame(image.dib, 1, INT_MIN, INT_MAX, INT_MAX, 0, 0, 255);
+    PointSet expected;
+    AddColumn(&expected, 1, 0, 4);
+    EXPECT_EQ(expected, DrawnPoints(image, 0x0000FFu, "extreme frame"));
+
+    EXPECT_TRUE(image.GuardIntact());
+}

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "entry.h"
+#include "../chart/bands.h"
 #include "../resources/resource.h"
 #include "../settings/settings.h"
 
@@ -52,6 +53,7 @@ int __cdecl FilterProc(HWND window, PackedDib* image, int unused, const char* di
         return 0;
     }
     BioSettings.bandHeight = height / 10;
+    DrawBands(window, image, width, rowBuffer);
 
     GlobalFreeLocked(rowBuffer);
     SendMessageA(window, WM_USER, 0, 0);

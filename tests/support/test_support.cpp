@@ -3,8 +3,13 @@
 #include <stdio.h>
 #include <string.h>
 
+/* Computed here rather than by the module, so end-to-end tests do not link it. */
+static long long RowStride(int width, int bitCount) {
+    return ((long long)width * bitCount + 31) / 32 * 4;
+}
+
 TestImage::TestImage(int width, int height, int bitCount, unsigned char fill) {
-    long long stride = DibStride(width, bitCount);
+    long long stride = RowStride(width, bitCount);
     long long rows = height < 0 ? -(long long)height : height;
     size = (size_t)(DIB_HEADER_SIZE + stride * rows);
     HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + TEST_IMAGE_GUARD);
@@ -25,7 +30,7 @@ TestImage::~TestImage() {
 }
 
 int TestImage::Stride() const {
-    return (int)DibStride(dib->biWidth, dib->biBitCount);
+    return (int)RowStride(dib->biWidth, dib->biBitCount);
 }
 
 unsigned TestImage::Pixel(int x, int y) const {

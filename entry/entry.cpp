@@ -4,6 +4,7 @@
 
 #include "entry.h"
 #include "../chart/bands.h"
+#include "../chart/chart.h"
 #include "../resources/resource.h"
 #include "../settings/settings.h"
 
@@ -53,6 +54,7 @@ int __cdecl FilterProc(HWND window, PackedDib* image, int unused, const char* di
         return 0;
     }
     BioSettings.bandHeight = height / 10;
+    DrawChartArea(image, 2 * BioSettings.bandHeight, height - 2 * BioSettings.bandHeight);
     DrawBands(window, image, width, rowBuffer);
 
     GlobalFreeLocked(rowBuffer);

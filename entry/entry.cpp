@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "entry.h"
+#include "../chart/bands.h"
 #include "../chart/chart.h"
 #include "../resources/resource.h"
 #include "../settings/settings.h"
@@ -54,6 +55,7 @@ int __cdecl FilterProc(HWND window, PackedDib* image, int unused, const char* di
     }
     BioSettings.bandHeight = height / 10;
     DrawChartArea(image, 2 * BioSettings.bandHeight, height - 2 * BioSettings.bandHeight);
+    DrawBands(window, image, width, rowBuffer);
 
     GlobalFreeLocked(rowBuffer);
     SendMessageA(window, WM_USER, 0, 0);

@@ -124,25 +124,53 @@ TEST_F(ChartRender, DamagedSettingsStillRender) {
     }
 }
 
+/* A chart pixel the band stage's white labels may have blended toward white:
+   no channel darker, and channels that were equal still equal. */
+static bool BaseOrTowardWhite(unsigned pixel, unsigned base) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        if ((pixel >> shift & 0xFF) < (base >> shift & 0xFF)) {
+            return false;
+        }
+        for (int other = 0; other < 24; other += 8) {
+            bool baseEqual = (base >> shift & 0xFF) == (base >> other & 0xFF);
+            bool pixelEqual = (pixel >> shift & 0xFF) == (pixel >> other & 0xFF);
+            if (baseEqual && !pixelEqual) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 /* Nine rows: the bands get no rows and the chart covers the whole image,
-   with its zero line at row 9 / 2 = 4. */
+   with its zero line at row 9 / 2 = 4. The band stage still draws its frames,
+   swatches and labels over it (white, curve colours and blends toward white),
+   but neither band colour appears. */
 TEST_F(ChartRender, NineRowImageIsAllChart) {
     TestImage image(50, 9, 24, 7);
     EXPECT_EQ(1, Render(image));
     const std::set<int> gridColumns = {0,  1,  3,  4,  6,  8,  9,  11, 12, 14, 16,
                                        17, 19, 20, 22, 24, 25, 27, 29, 30, 32, 33,
                                        35, 37, 38, 40, 41, 43, 45, 46, 48};
+    const unsigned curves[] = {PHYSICAL, EMOTIONAL, INTELLECTUAL};
     for (int y = 0; y < 9; y++) {
         for (int x = 0; x < 50; x++) {
             unsigned pixel = image.Pixel(x, y);
-            if (IsCurve(pixel)) {
+            EXPECT_TRUE(pixel != 0x8080FFu && pixel != 0x404040u)
+                << "band colour " << std::hex << pixel << " at " << std::dec << x << "," << y;
+            bool fromCurve = false;
+            for (unsigned curve : curves) {
+                fromCurve = fromCurve || BaseOrTowardWhite(pixel, curve);
+            }
+            if (fromCurve) {
                 continue;
             }
             if (gridColumns.count(x)) {
-                EXPECT_TRUE(pixel == GREY || pixel == BLACK)
+                EXPECT_TRUE(BaseOrTowardWhite(pixel, GREY) || BaseOrTowardWhite(pixel, BLACK))
                     << std::hex << pixel << " at " << std::dec << x << "," << y;
             } else {
-                EXPECT_EQ(y == 4 ? GREY : 0xF5F5FFu, pixel) << "at " << x << "," << y;
+                EXPECT_TRUE(BaseOrTowardWhite(pixel, y == 4 ? GREY : 0xF5F5FFu))
+                    << std::hex << pixel << " at " << std::dec << x << "," << y;
             }
         }
     }

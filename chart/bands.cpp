@@ -1,0 +1,65 @@
+#include <windows.h>
+#include <stdio.h>
+
+#include "bands.h"
+#include "../image/draw.h"
+#include "../settings/settings.h"
+#include "../text/text.h"
+
+struct LegendEntry {
+    const char* name;
+    int red, green, blue;
+};
+
+/* In the order and colours of the chart's curves. */
+static const LegendEntry LEGEND_ENTRIES[3] = {
+    {"Physical", 0, 0, 255},
+    {"Emotional", 0, 255, 0},
+    {"Intellectual", 255, 0, 0},
+};
+
+static void FillRowBuffer(PixelRow* rowBuffer, int pixels, int red, int green, int blue) {
+    for (int i = 0; i < pixels; i++) {
+        rowBuffer[3 * i] = (unsigned char)blue;
+        rowBuffer[3 * i + 1] = (unsigned char)green;
+        rowBuffer[3 * i + 2] = (unsigned char)red;
+    }
+}
+
+static void FillRows(PackedDib* image, int width, PixelRow* rowBuffer, int firstRow, int endRow,
+                     int red, int green, int blue) {
+    FillRowBuffer(rowBuffer, width, red, green, blue);
+    for (int y = firstRow; y < endRow; y++) {
+        DibPutRow(image, y, 0, width - 1, rowBuffer);
+    }
+}
+
+void DrawBands(HWND window, PackedDib* image, int width, PixelRow* rowBuffer) {
+    int b = BioSettings.bandHeight;
+    int s = width / 6;
+    char text[256];
+
+    BuildFontCatalogue(window);
+
+    FillRows(image, width, rowBuffer, 0, b, 128, 128, 255);
+    snprintf(text, sizeof(text), "Biorythm of the month of %d/%d", BioSettings.viewMonth,
+             BioSettings.viewYear);
+    DrawLabel(window, image, text, 0, 2, width, b / 2, 255, 255, 255, b / 4);
+    snprintf(text, sizeof(text), "for the people born on %d/%d/%d", BioSettings.birthDay,
+             BioSettings.birthMonth, BioSettings.birthYear);
+    DrawLabel(window, image, text, 0, b / 2 + 4, width, b / 2, 255, 255, 255, b / 4);
+
+    /* The legend fill also covers the second title line's overhang. */
+    FillRows(image, width, rowBuffer, b, 2 * b, 64, 64, 64);
+    for (int k = 0; k < 3; k++) {
+        DibDrawFrame(image, 2 * k * s + 4, b + 4, 2 * k * s + 2 * s - 4, 2 * b - 4, 255, 255, 255);
+    }
+    for (int k = 0; k < 3; k++) {
+        const LegendEntry* entry = &LEGEND_ENTRIES[k];
+        FillRowBuffer(rowBuffer, s, entry->red, entry->green, entry->blue);
+        DibPutRow(image, 3 * b / 2, 2 * k * s + 4, 2 * k * s + s - 4, rowBuffer);
+        DrawLabel(window, image, entry->name, (2 * k + 1) * s, b, s, b, 255, 255, 255, b / 3);
+    }
+
+    FreeFontCatalogue();
+}

@@ -196,17 +196,20 @@ static LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam,
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-/* A message-only window: it receives the completion message and lends its DC
-   to the module's text rendering without needing a display. */
-static HWND CreateHostWindow(void) {
+/* The host window. For a render it is message-only (parent HWND_MESSAGE): it
+   receives the completion message and lends its DC to the module's text
+   rendering without needing a display. A dialog's owner (parent NULL) is a
+   hidden top-level window, which needs one. */
+static HWND CreateHostWindow(HWND parent) {
     static const char className[] = "biohost";
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = HostWindowProc;
     windowClass.hInstance = GetModuleHandleA(NULL);
     windowClass.lpszClassName = className;
-    RegisterClassA(&windowClass);
-    return CreateWindowExA(0, className, "biohost", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
-                           windowClass.hInstance, NULL);
+    RegisterClassA(&windowClass); /* fails harmlessly when already registered */
+    DWORD style = parent == HWND_MESSAGE ? 0 : WS_OVERLAPPEDWINDOW;
+    return CreateWindowExA(0, className, "biohost", style, CW_USEDEFAULT, CW_USEDEFAULT, 400, 300,
+                           parent, NULL, windowClass.hInstance, NULL);
 }
 
 static PackedDib* CreateHostImage(int width, int height) {
@@ -309,7 +312,7 @@ static int RenderWithModule(const RenderOptions* options, const char* directory)
     PackedDib* image = NULL;
     FilterProcFn filterProc = (FilterProcFn)FindExport(module, "FilterProc");
     if (filterProc != NULL) {
-        window = CreateHostWindow();
+        window = CreateHostWindow(HWND_MESSAGE);
         image = CreateHostImage(options->width, options->height);
         if (window == NULL) {
             Fail("cannot create the host window (error %lu)", (unsigned long)GetLastError());
@@ -450,14 +453,7 @@ static int Options(int argc, char** argv) {
             return 2;
         }
     }
-    static const char className[] = "biohost-options";
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(NULL);
-    windowClass.lpszClassName = className;
-    RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, className, "biohost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, 400, 300, NULL, NULL, windowClass.hInstance, NULL);
+    HWND window = CreateHostWindow(NULL);
     if (window == NULL) {
         return Fail("options needs a display: cannot create the host window (error %lu)",
                     (unsigned long)GetLastError());

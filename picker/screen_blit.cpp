@@ -158,7 +158,8 @@ static void StoreWord(unsigned char* staging, int i, unsigned word) {
     staging[2 * i + 1] = (unsigned char)(word >> 8);
 }
 
-void PutRow555(HDC dc, int y, int x0, int x1, const PixelRow* row) {
+/* 16-bit words: 5 bits of red and blue, and 5 or 6 of green. */
+static void PutRowWords(HDC dc, int y, int x0, int x1, const PixelRow* row, int greenBits) {
     int n = StagingCount(x0, x1);
     if (n == 0) {
         return;
@@ -166,26 +167,21 @@ void PutRow555(HDC dc, int y, int x0, int x1, const PixelRow* row) {
     for (int i = 0; i < n; i++) {
         int x = x0 + i;
         int blue = Dither5(row[3 * i], x, y);
-        int green = Dither5(row[3 * i + 1], x, y);
+        int green = greenBits == 6 ? Dither6(row[3 * i + 1], x, y) : Dither5(row[3 * i + 1], x, y);
         int red = Dither5(row[3 * i + 2], x, y);
-        StoreWord(ScreenDib.bits, i, (unsigned)(red >> 3) << 10 | (green >> 3) << 5 | (blue >> 3));
+        unsigned word = (unsigned)(red >> 3) << (5 + greenBits) |
+                        (unsigned)(green >> (8 - greenBits)) << 5 | (unsigned)(blue >> 3);
+        StoreWord(ScreenDib.bits, i, word);
     }
     BitBlt(dc, x0, y, n, 1, ScreenDib.memDC, 0, 0, SRCCOPY);
 }
 
+void PutRow555(HDC dc, int y, int x0, int x1, const PixelRow* row) {
+    PutRowWords(dc, y, x0, x1, row, 5);
+}
+
 void PutRow565(HDC dc, int y, int x0, int x1, const PixelRow* row) {
-    int n = StagingCount(x0, x1);
-    if (n == 0) {
-        return;
-    }
-    for (int i = 0; i < n; i++) {
-        int x = x0 + i;
-        int blue = Dither5(row[3 * i], x, y);
-        int green = Dither6(row[3 * i + 1], x, y);
-        int red = Dither5(row[3 * i + 2], x, y);
-        StoreWord(ScreenDib.bits, i, (unsigned)(red >> 3) << 11 | (green >> 2) << 5 | (blue >> 3));
-    }
-    BitBlt(dc, x0, y, n, 1, ScreenDib.memDC, 0, 0, SRCCOPY);
+    PutRowWords(dc, y, x0, x1, row, 6);
 }
 
 static void PutRowBytes(HDC dc, int y, int x0, int x1, const PixelRow* row, int pixelBytes) {

@@ -2,33 +2,17 @@
 #include <stdio.h>
 
 #include "bands.h"
+#include "chart.h"
 #include "../image/draw.h"
 #include "../settings/settings.h"
 #include "../text/text.h"
 
-struct LegendEntry {
-    const char* name;
-    int red, green, blue;
-};
-
-/* In the order and colours of the chart's curves. */
-static const LegendEntry LEGEND_ENTRIES[3] = {
-    {"Physical", 0, 0, 255},
-    {"Emotional", 0, 255, 0},
-    {"Intellectual", 255, 0, 0},
-};
-
-static void FillRowBuffer(PixelRow* rowBuffer, int pixels, int red, int green, int blue) {
-    for (int i = 0; i < pixels; i++) {
-        rowBuffer[3 * i] = (unsigned char)blue;
-        rowBuffer[3 * i + 1] = (unsigned char)green;
-        rowBuffer[3 * i + 2] = (unsigned char)red;
-    }
-}
+/* In the order of the chart's curves, whose colours the swatches show. */
+static const char* const LEGEND_NAMES[3] = {"Physical", "Emotional", "Intellectual"};
 
 static void FillRows(PackedDib* image, int width, PixelRow* rowBuffer, int firstRow, int endRow,
                      int red, int green, int blue) {
-    FillRowBuffer(rowBuffer, width, red, green, blue);
+    FillPixelRow(rowBuffer, width, red, green, blue);
     for (int y = firstRow; y < endRow; y++) {
         DibPutRow(image, y, 0, width - 1, rowBuffer);
     }
@@ -55,10 +39,10 @@ void DrawBands(HWND window, PackedDib* image, int width, PixelRow* rowBuffer) {
         DibDrawFrame(image, 2 * k * s + 4, b + 4, 2 * k * s + 2 * s - 4, 2 * b - 4, 255, 255, 255);
     }
     for (int k = 0; k < 3; k++) {
-        const LegendEntry* entry = &LEGEND_ENTRIES[k];
-        FillRowBuffer(rowBuffer, s, entry->red, entry->green, entry->blue);
+        const ChartCurve* curve = &ChartCurves[k];
+        FillPixelRow(rowBuffer, s, curve->red, curve->green, curve->blue);
         DibPutRow(image, 3 * b / 2, 2 * k * s + 4, 2 * k * s + s - 4, rowBuffer);
-        DrawLabel(window, image, entry->name, (2 * k + 1) * s, b, s, b, 255, 255, 255, b / 3);
+        DrawLabel(window, image, LEGEND_NAMES[k], (2 * k + 1) * s, b, s, b, 255, 255, 255, b / 3);
     }
 
     FreeFontCatalogue();

@@ -16,14 +16,6 @@ const ChartCurve ChartCurves[3] = {
 
 enum { GRID_LINES = 32, GRID_DAYS = 31, ZERO_LINE_GREY = 128 };
 
-static void FillRow(PixelRow* row, int width, int red, int green, int blue) {
-    for (int x = 0; x < width; x++) {
-        row[3 * x] = (unsigned char)blue;
-        row[3 * x + 1] = (unsigned char)green;
-        row[3 * x + 2] = (unsigned char)red;
-    }
-}
-
 static void DrawCurve(PackedDib* image, int width, int top, int height, int phase,
                       const ChartCurve* curve, int monthLength) {
     int previousY = 0;
@@ -52,7 +44,7 @@ void DrawChartArea(PackedDib* image, int top, int height) {
         return;
     }
 
-    FillRow(row, width, BioSettings.backRed, BioSettings.backGreen, BioSettings.backBlue);
+    FillPixelRow(row, width, BioSettings.backRed, BioSettings.backGreen, BioSettings.backBlue);
     for (int j = 0; j < height; j++) {
         DibPutRow(image, top + j, 0, width - 1, row);
     }

@@ -34,6 +34,14 @@ void GlobalFreeLocked(void* block) {
     GlobalFree(handle);
 }
 
+void FillPixelRow(PixelRow* row, int pixels, int red, int green, int blue) {
+    for (int i = 0; i < pixels; i++) {
+        row[3 * i] = (unsigned char)blue;
+        row[3 * i + 1] = (unsigned char)green;
+        row[3 * i + 2] = (unsigned char)red;
+    }
+}
+
 void DibGetInfo(const PackedDib* image, int* width, int* height, int* bitCount) {
     if (image == NULL) {
         return;

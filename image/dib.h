@@ -17,6 +17,9 @@ int DibSetPixel(PackedDib* image, int x, int y, int red, int green, int blue);
 int DibGetPixel(const PackedDib* image, int x, int y, int* red, int* green, int* blue);
 PackedDib* DibCreate(int width, int height, int bitCount);
 
+/* Sets the first `pixels` pixels of a row to one colour (low 8 bits of each). */
+void FillPixelRow(PixelRow* row, int pixels, int red, int green, int blue);
+
 /* Row stride in bytes, computed without overflow; callers check its range. */
 long long DibStride(int width, int bitCount);
 

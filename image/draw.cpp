@@ -65,11 +65,7 @@ void DibDrawFrame(PackedDib* image, int x1, int y1, int x2, int y2, int red, int
     if (spanLeft <= spanRight) {
         long long span = spanRight - spanLeft + 1;
         int filled = span < DRAW_EDGE_ROW_PIXELS ? (int)span : DRAW_EDGE_ROW_PIXELS;
-        for (int i = 0; i < filled; i++) {
-            edgeRow[3 * i] = (unsigned char)blue;
-            edgeRow[3 * i + 1] = (unsigned char)green;
-            edgeRow[3 * i + 2] = (unsigned char)red;
-        }
+        FillPixelRow(edgeRow, filled, red, green, blue);
         for (int edge = 0; edge < 2; edge++) {
             int y = edge == 0 ? top : bottom;
             for (long long start = spanLeft; start <= spanRight; start += filled) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "host/image_file.h"
+#include "test_support.h"
 
 struct FindState {
     HWND found;
@@ -109,73 +110,38 @@ OwnerWindow::~OwnerWindow() {
     }
 }
 
-/* A memory DC with a 32-bit top-down DIB section, for printing windows into. */
-struct PrintSurface {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ oldBitmap = nullptr;
-    unsigned* bits = nullptr;
-    int width, height;
-
-    PrintSurface(int w, int h, unsigned fill) : width(w), height(h) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, (void**)&bits, nullptr, 0);
-        if (bitmap) {
-            oldBitmap = SelectObject(dc, bitmap);
-            for (int i = 0; i < w * h; i++) {
-                bits[i] = fill;
-            }
-        }
-    }
-    ~PrintSurface() {
-        if (bitmap) {
-            SelectObject(dc, oldBitmap);
-            DeleteObject(bitmap);
-        }
-        DeleteDC(dc);
-    }
-    Capture Take() const {
-        Capture capture;
-        if (!bitmap) {
-            return capture;
-        }
-        GdiFlush();
-        capture.width = width;
-        capture.height = height;
-        capture.pixels.assign(bits, bits + (size_t)width * height);
-        for (unsigned& p : capture.pixels) {
-            p &= 0xFFFFFF;
-        }
+/* What was printed into the canvas; empty when it could not be made. */
+static Capture Take(const TestCanvas& canvas) {
+    Capture capture;
+    if (!canvas.Ready()) {
         return capture;
     }
-};
+    capture.width = canvas.width;
+    capture.height = canvas.height;
+    capture.pixels = canvas.Pixels();
+    return capture;
+}
 
 Capture PrintClient(HWND control, unsigned fill) {
     RECT client;
     GetClientRect(control, &client);
-    PrintSurface surface(client.right, client.bottom, fill);
-    if (surface.bitmap) {
-        SendMessageW(control, WM_PRINTCLIENT, (WPARAM)surface.dc, PRF_CLIENT);
+    TestCanvas canvas(client.right, client.bottom, fill);
+    if (canvas.Ready()) {
+        SendMessageW(control, WM_PRINTCLIENT, (WPARAM)canvas.dc, PRF_CLIENT);
     }
-    return surface.Take();
+    return Take(canvas);
 }
 
 /* A window printed whole (frame and client) into a bitmap of its own size. */
 static void PrintWindowInto(HWND window, HDC target, int x, int y) {
     RECT rect;
     GetWindowRect(window, &rect);
-    PrintSurface surface(rect.right - rect.left, rect.bottom - rect.top, 0x808080);
-    if (!surface.bitmap) {
+    TestCanvas canvas(rect.right - rect.left, rect.bottom - rect.top, 0x808080);
+    if (!canvas.Ready()) {
         return;
     }
-    SendMessageW(window, WM_PRINT, (WPARAM)surface.dc, PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT);
-    BitBlt(target, x, y, surface.width, surface.height, surface.dc, 0, 0, SRCCOPY);
+    SendMessageW(window, WM_PRINT, (WPARAM)canvas.dc, PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT);
+    BitBlt(target, x, y, canvas.width, canvas.height, canvas.dc, 0, 0, SRCCOPY);
 }
 
 struct PrintChildrenState {
@@ -196,18 +162,18 @@ static BOOL CALLBACK PrintChild(HWND child, LPARAM lParam) {
 Capture PrintDialog(HWND dialog) {
     RECT client;
     GetClientRect(dialog, &client);
-    PrintSurface surface(client.right, client.bottom, 0x808080);
-    if (!surface.bitmap) {
+    TestCanvas canvas(client.right, client.bottom, 0x808080);
+    if (!canvas.Ready()) {
         return Capture();
     }
     /* WM_PRINTCLIENT leaves the background to WM_ERASEBKGND. */
-    SendMessageW(dialog, WM_ERASEBKGND, (WPARAM)surface.dc, 0);
-    SendMessageW(dialog, WM_PRINTCLIENT, (WPARAM)surface.dc, PRF_CLIENT);
+    SendMessageW(dialog, WM_ERASEBKGND, (WPARAM)canvas.dc, 0);
+    SendMessageW(dialog, WM_PRINTCLIENT, (WPARAM)canvas.dc, PRF_CLIENT);
     POINT origin = {0, 0};
     ClientToScreen(dialog, &origin);
-    PrintChildrenState state = {surface.dc, origin};
+    PrintChildrenState state = {canvas.dc, origin};
     EnumChildWindows(dialog, PrintChild, (LPARAM)&state);
-    return surface.Take();
+    return Take(canvas);
 }
 
 std::string SavePng(const Capture& capture, const std::string& path) {

@@ -3,21 +3,11 @@
 #include <climits>
 #include <set>
 
+#include "chart_colours.h"
 #include "test_support.h"
 
 typedef int(__cdecl* FilterProcFunction)(HWND window, PackedDib* image, int unused,
                                          const char* directory);
-
-static const unsigned UNTOUCHED = 0x070707u;
-static const unsigned GREY = 0x808080u;
-static const unsigned BLACK = 0x000000u;
-static const unsigned PHYSICAL = 0x0000FFu;
-static const unsigned EMOTIONAL = 0x00FF00u;
-static const unsigned INTELLECTUAL = 0xFF0000u;
-
-static bool IsCurve(unsigned pixel) {
-    return pixel == PHYSICAL || pixel == EMOTIONAL || pixel == INTELLECTUAL;
-}
 
 /* Renders through the DLL; the bands above the chart belong to another
    stage, so the checks here look at the chart rows only. */

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picker/picker.h"
+#include "test_support.h"
 
 /* A visible top-level window owned by this thread; everything is drawn and
    read back on this thread, which reads back the same on every run. */
@@ -55,35 +56,14 @@ struct ScreenWindow {
 
     /* The client area as 0xRRGGBB pixels, rows from the top. */
     std::vector<unsigned> Read() const {
-        std::vector<unsigned> pixels(WIDTH * HEIGHT, 0);
-        BITMAPINFOHEADER header = {};
-        header.biSize = sizeof(header);
-        header.biWidth = WIDTH;
-        header.biHeight = -HEIGHT;
-        header.biPlanes = 1;
-        header.biBitCount = 32;
-        header.biCompression = BI_RGB;
-        void* bits = nullptr;
+        TestCanvas copy(WIDTH, HEIGHT);
+        if (!copy.Ready()) {
+            return std::vector<unsigned>(WIDTH * HEIGHT, 0);
+        }
         HDC dc = GetDC(hwnd);
-        HDC memDC = CreateCompatibleDC(dc);
-        HBITMAP copy = CreateDIBSection(dc, (BITMAPINFO*)&header, DIB_RGB_COLORS, &bits, NULL, 0);
-        if (memDC != nullptr && copy != nullptr) {
-            HGDIOBJ old = SelectObject(memDC, copy);
-            BitBlt(memDC, 0, 0, WIDTH, HEIGHT, dc, 0, 0, SRCCOPY);
-            GdiFlush();
-            for (int i = 0; i < WIDTH * HEIGHT; i++) {
-                pixels[i] = ((const unsigned*)bits)[i] & 0xFFFFFF;
-            }
-            SelectObject(memDC, old);
-        }
-        if (copy != nullptr) {
-            DeleteObject(copy);
-        }
-        if (memDC != nullptr) {
-            DeleteDC(memDC);
-        }
+        BitBlt(copy.dc, 0, 0, WIDTH, HEIGHT, dc, 0, 0, SRCCOPY);
         ReleaseDC(hwnd, dc);
-        return pixels;
+        return copy.Pixels();
     }
 
     void Blit(int y, int x0, int x1, const std::vector<unsigned char>& row) const {

@@ -36,6 +36,29 @@ struct TestImage {
 
 enum { TEST_IMAGE_GUARD = 64 };
 
+/* A memory DC holding a 32-bit top-down DIB section of width x height, every
+   pixel set to fill, to draw into or copy a window into and read back. */
+struct TestCanvas {
+    int width = 0, height = 0;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ oldBitmap = nullptr;
+    unsigned* bits = nullptr; /* null when the section could not be made */
+
+    TestCanvas(int width, int height, unsigned fill = 0);
+    ~TestCanvas();
+    TestCanvas(const TestCanvas&) = delete;
+    TestCanvas& operator=(const TestCanvas&) = delete;
+
+    bool Ready() const {
+        return bits != nullptr;
+    }
+    /* The pixel at (x, y), rows counted from the top, as 0xRRGGBB. */
+    unsigned Pixel(int x, int y) const;
+    /* Every pixel as 0xRRGGBB, rows from the top; empty when not Ready(). */
+    std::vector<unsigned> Pixels() const;
+};
+
 /* A new empty directory under the temporary directory, removed with its
    contents at the end. Path() ends in a backslash. */
 struct TempDir {

@@ -7,19 +7,10 @@
 
 #include "chart/chart.h"
 #include "settings/settings.h"
+#include "chart_colours.h"
 #include "test_support.h"
 
-static const unsigned UNTOUCHED = 0x070707u;
 static const unsigned BACKGROUND = 0xF5F5FFu; /* red 245, green 245, blue 255 */
-static const unsigned GREY = 0x808080u;
-static const unsigned BLACK = 0x000000u;
-static const unsigned PHYSICAL = 0x0000FFu;
-static const unsigned EMOTIONAL = 0x00FF00u;
-static const unsigned INTELLECTUAL = 0xFF0000u;
-
-static bool IsCurve(unsigned pixel) {
-    return pixel == PHYSICAL || pixel == EMOTIONAL || pixel == INTELLECTUAL;
-}
 
 /* The default settings, restored afterwards so other tests see the record as
    they left it. */

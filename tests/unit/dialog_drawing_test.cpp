@@ -7,55 +7,20 @@
 #include "dialogs/dialogs.h"
 #include "entry/entry.h"
 #include "resources/resource.h"
+#include "test_support.h"
 
 /* ---- Filling and edges on a memory bitmap ------------------------------------------------ */
 
-/* A 32-bit top-down DIB section selected into a memory DC, filled with a marker colour. */
-struct Canvas {
-    enum { MARK = 0x00FF00FF };
-    int width, height;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ oldBitmap = nullptr;
-    unsigned* bits = nullptr;
-
-    Canvas(int w, int h) : width(w), height(h) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, (void**)&bits, nullptr, 0);
-        oldBitmap = SelectObject(dc, bitmap);
-        for (int i = 0; i < w * h; i++) {
-            bits[i] = MARK;
-        }
-    }
-    ~Canvas() {
-        SelectObject(dc, oldBitmap);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    /* 0xRRGGBB of the pixel. */
-    unsigned At(int x, int y) const {
-        GdiFlush();
-        return bits[y * width + x] & 0xFFFFFF;
-    }
-};
+/* Fills each canvas, so a pixel nothing drew stands out. */
+static const unsigned MARK = 0x00FF00FF;
 
 /* Which pixels of the canvas carry which colour, as a printable map. */
-static std::string Map(const Canvas& canvas) {
+static std::string Map(const TestCanvas& canvas) {
     std::string map;
     for (int y = 0; y < canvas.height; y++) {
         for (int x = 0; x < canvas.width; x++) {
-            unsigned p = canvas.At(x, y);
-            map += p == 0xFFFFFF       ? 'W'
-                   : p == 0            ? 'K'
-                   : p == Canvas::MARK ? '.'
-                   : p == 0x123456     ? 'c'
-                                       : '?';
+            unsigned p = canvas.Pixel(x, y);
+            map += p == 0xFFFFFF ? 'W' : p == 0 ? 'K' : p == MARK ? '.' : p == 0x123456 ? 'c' : '?';
         }
         map += '\n';
     }
@@ -63,10 +28,10 @@ static std::string Map(const Canvas& canvas) {
 }
 
 TEST(FillRectColor, FillsRightAndBottomExclusiveWithTheColourOrder) {
-    Canvas canvas(6, 5);
+    TestCanvas canvas(6, 5, MARK);
     FillRectColor(canvas.dc, 1, 1, 4, 3, RGB(0x12, 0x34, 0x56));
     /* COLORREF holds red in the low byte; the pixel reads back as 0xRRGGBB. */
-    EXPECT_EQ(canvas.At(1, 1), 0x123456u);
+    EXPECT_EQ(canvas.Pixel(1, 1), 0x123456u);
     EXPECT_EQ(Map(canvas), "......\n"
                            ".ccc..\n"
                            ".ccc..\n"
@@ -75,7 +40,7 @@ TEST(FillRectColor, FillsRightAndBottomExclusiveWithTheColourOrder) {
 }
 
 TEST(FillRaisedRect, WhiteTopLeftDarkBottomRight) {
-    Canvas canvas(7, 6);
+    TestCanvas canvas(7, 6, MARK);
     FillRaisedRect(canvas.dc, 1, 1, 5, 4, RGB(0x12, 0x34, 0x56));
     EXPECT_EQ(Map(canvas), ".......\n"
                            ".WWWWW.\n"
@@ -86,7 +51,7 @@ TEST(FillRaisedRect, WhiteTopLeftDarkBottomRight) {
 }
 
 TEST(DrawRaisedEdge, DarkEdgesTakeTheSelectedPenAndTheDcIsRestored) {
-    Canvas canvas(5, 4);
+    TestCanvas canvas(5, 4, MARK);
     HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
     HGDIOBJ oldPen = SelectObject(canvas.dc, red);
     MoveToEx(canvas.dc, 3, 2, nullptr);
@@ -102,8 +67,8 @@ TEST(DrawRaisedEdge, DarkEdgesTakeTheSelectedPenAndTheDcIsRestored) {
     std::string map;
     for (int y = 0; y < 4; y++) {
         for (int x = 0; x < 5; x++) {
-            unsigned p = canvas.At(x, y);
-            map += p == 0xFFFFFF ? 'W' : p == 0xFF0000 ? 'R' : p == Canvas::MARK ? '.' : '?';
+            unsigned p = canvas.Pixel(x, y);
+            map += p == 0xFFFFFF ? 'W' : p == 0xFF0000 ? 'R' : p == MARK ? '.' : '?';
         }
         map += '\n';
     }

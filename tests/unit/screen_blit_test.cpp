@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "picker/picker.h"
+#include "test_support.h"
 
 /* ScreenDib built by hand in a chosen format (the real screens here reach
    only 15 and 32 bits), and a 32-bit target that records what each blit
@@ -14,10 +15,7 @@ struct StagingScreen {
     static constexpr unsigned SENTINEL = 0x00123456;
     static constexpr unsigned char STAGING_FILL = 0x77;
 
-    HDC targetDC = nullptr;
-    HBITMAP target = nullptr;
-    HGDIOBJ oldTarget = nullptr;
-    unsigned* targetBits = nullptr;
+    TestCanvas target{TARGET_WIDTH, TARGET_HEIGHT, SENTINEL};
     int pixelBytes = 0;
 
     explicit StagingScreen(int format) {
@@ -49,34 +47,15 @@ struct StagingScreen {
         ScreenDib.blueIndex = 0;
         ScreenFormat = format;
         memset(ScreenDib.bits, STAGING_FILL, StagingBytes());
-
-        BITMAPINFOHEADER header = {};
-        header.biSize = sizeof(header);
-        header.biWidth = TARGET_WIDTH;
-        header.biHeight = -TARGET_HEIGHT;
-        header.biPlanes = 1;
-        header.biBitCount = 32;
-        header.biCompression = BI_RGB;
-        void* pixels = nullptr;
-        target = CreateDIBSection(NULL, (BITMAPINFO*)&header, DIB_RGB_COLORS, &pixels, NULL, 0);
-        targetBits = (unsigned*)pixels;
-        targetDC = CreateCompatibleDC(NULL);
-        oldTarget = SelectObject(targetDC, target);
-        for (int i = 0; i < TARGET_WIDTH * TARGET_HEIGHT; i++) {
-            targetBits[i] = SENTINEL;
-        }
     }
 
     ~StagingScreen() {
-        SelectObject(targetDC, oldTarget);
-        DeleteObject(target);
-        DeleteDC(targetDC);
         CloseScreenDib();
         ScreenFormat = 0;
     }
 
     bool Ready() const {
-        return ScreenDib.bits != nullptr && targetBits != nullptr;
+        return ScreenDib.bits != nullptr && target.Ready();
     }
     int StagingBytes() const {
         return SCREEN_DIB_WIDTH * SCREEN_DIB_HEIGHT * pixelBytes;
@@ -86,10 +65,6 @@ struct StagingScreen {
     }
     const unsigned char* StagingPixel(int i) const {
         return ScreenDib.bits + pixelBytes * i;
-    }
-    unsigned Target(int x, int y) {
-        GdiFlush();
-        return targetBits[y * TARGET_WIDTH + x] & 0xFFFFFF;
     }
 };
 
@@ -156,7 +131,7 @@ TEST(ScreenDither, FiveBitChannelsFollowThePattern) {
             std::vector<unsigned char> row = FlatRow(16, value, 0, value);
             for (int y = 5; y < 13; y++) {
                 int x0 = 3;
-                BlitRow(screen.targetDC, y, x0, x0 + 15, row.data());
+                BlitRow(screen.target.dc, y, x0, x0 + 15, row.data());
                 for (int i = 0; i < 16; i++) {
                     int x = x0 + i;
                     bool raised = (c.rows[y & 7] >> (x & 7)) & 1;
@@ -177,7 +152,7 @@ TEST(ScreenDither, SixBitGreenFollowsThePattern) {
         int value = 4 + c.remainder;
         std::vector<unsigned char> row = FlatRow(16, 0, value, 0);
         for (int y = 0; y < 8; y++) {
-            BlitRow(screen.targetDC, y, 9, 24, row.data());
+            BlitRow(screen.target.dc, y, 9, 24, row.data());
             for (int i = 0; i < 16; i++) {
                 int x = 9 + i;
                 bool raised = (c.rows[y & 7] >> (x & 7)) & 1;
@@ -214,7 +189,7 @@ TEST(ScreenDither, TopValuesAreNeverRaisedPastTheField) {
         }
         int lows = 0, highs = 0;
         for (int y = 0; y < 8; y++) {
-            BlitRow(screen.targetDC, y, 0, 7, row.data());
+            BlitRow(screen.target.dc, y, 0, 7, row.data());
             for (int i = 0; i < 8; i++) {
                 unsigned word = screen.Word(i);
                 unsigned field = word >> shift & mask;
@@ -240,7 +215,7 @@ TEST(ScreenDither, ValueFourMakesACheckerboard) {
     ASSERT_TRUE(screen.Ready());
     std::vector<unsigned char> row = FlatRow(20, 4, 4, 4);
     for (int y = 0; y < 8; y++) {
-        BlitRow(screen.targetDC, y, 0, 19, row.data());
+        BlitRow(screen.target.dc, y, 0, 19, row.data());
         for (int x = 0; x < 20; x++) {
             unsigned field = (x + y) % 2 == 1 ? 1 : 0;
             ASSERT_EQ(field << 10 | field << 5 | field, screen.Word(x)) << "at " << x << "," << y;
@@ -285,12 +260,12 @@ TEST(ScreenBlit, SixteenBitPacking) {
         StagingScreen screen(c.format);
         ASSERT_TRUE(screen.Ready());
         std::vector<unsigned char> row = FlatRow(1, c.blue, c.green, c.red);
-        BlitRow(screen.targetDC, 2, 40, 40, row.data());
+        BlitRow(screen.target.dc, 2, 40, 40, row.data());
         EXPECT_EQ(c.word, screen.Word(0)) << "format " << c.format;
         /* bit 15 of 5-5-5 is 0 and the target shows the packed colour */
-        unsigned shown = screen.Target(40, 2) & (c.format == 15 ? 0xF8F8F8 : 0xF8FCF8);
+        unsigned shown = screen.target.Pixel(40, 2) & (c.format == 15 ? 0xF8F8F8 : 0xF8FCF8);
         EXPECT_EQ(c.shown, shown) << "format " << c.format << " shown " << std::hex << shown;
-        EXPECT_EQ(StagingScreen::SENTINEL, screen.Target(41, 2));
+        EXPECT_EQ(StagingScreen::SENTINEL, screen.target.Pixel(41, 2));
     }
 }
 
@@ -311,7 +286,7 @@ TEST(ScreenBlit, TrueColourStoresChannelsInProbedOrder) {
         ScreenDib.redIndex = c.redIndex;
         ScreenDib.greenIndex = c.greenIndex;
         ScreenDib.blueIndex = c.blueIndex;
-        BlitRow(screen.targetDC, 0, 0, 255, row.data());
+        BlitRow(screen.target.dc, 0, 0, 255, row.data());
         for (int i = 0; i < 256; i++) {
             const unsigned char* p = screen.StagingPixel(i);
             unsigned colour = (unsigned)p[c.redIndex] << 16 | p[c.greenIndex] << 8 | p[c.blueIndex];
@@ -322,7 +297,7 @@ TEST(ScreenBlit, TrueColourStoresChannelsInProbedOrder) {
         }
         if (c.redIndex == 2 && c.blueIndex == 0) {
             for (int i = 0; i < 256; i++) {
-                ASSERT_EQ(CountingColour(i), screen.Target(i, 0))
+                ASSERT_EQ(CountingColour(i), screen.target.Pixel(i, 0))
                     << "format " << c.format << " x " << i;
             }
         }
@@ -355,10 +330,10 @@ TEST(ScreenBlit, SpansAreClippedOnTheLeftAndCutAtTheStagingWidth) {
             StagingScreen screen(format);
             ASSERT_TRUE(screen.Ready());
             const int y = 3;
-            BlitRow(screen.targetDC, y, c.x0, c.x1, row.data());
+            BlitRow(screen.target.dc, y, c.x0, c.x1, row.data());
             for (int x = 0; x < StagingScreen::TARGET_WIDTH; x++) {
                 bool written = x >= c.first && x <= c.last;
-                unsigned shown = screen.Target(x, y);
+                unsigned shown = screen.target.Pixel(x, y);
                 if (!written) {
                     ASSERT_EQ(StagingScreen::SENTINEL, shown)
                         << c.name << " format " << format << " x " << x;
@@ -372,7 +347,7 @@ TEST(ScreenBlit, SpansAreClippedOnTheLeftAndCutAtTheStagingWidth) {
             }
             for (int y2 = 0; y2 < StagingScreen::TARGET_HEIGHT; y2++) {
                 if (y2 != y) {
-                    ASSERT_EQ(StagingScreen::SENTINEL, screen.Target(c.first, y2)) << c.name;
+                    ASSERT_EQ(StagingScreen::SENTINEL, screen.target.Pixel(c.first, y2)) << c.name;
                 }
             }
             /* Rows 1 to 4 of the section are never staged into. */
@@ -393,8 +368,8 @@ TEST(ScreenBlit, OtherFormatsAndAClosedScreenDrawNothing) {
         const int formats[] = {0, 1, 4, 8, 17};
         for (int format : formats) {
             ScreenFormat = format;
-            BlitRow(screen.targetDC, 0, 0, 9, row.data());
-            EXPECT_EQ(StagingScreen::SENTINEL, screen.Target(0, 0)) << "format " << format;
+            BlitRow(screen.target.dc, 0, 0, 9, row.data());
+            EXPECT_EQ(StagingScreen::SENTINEL, screen.target.Pixel(0, 0)) << "format " << format;
             EXPECT_EQ(StagingScreen::STAGING_FILL, ScreenDib.bits[0]) << "format " << format;
         }
     }

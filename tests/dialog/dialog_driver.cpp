@@ -1,5 +1,6 @@
 #include "dialog_driver.h"
 
+#include <gtest/gtest.h>
 #include <stdio.h>
 
 #include <thread>
@@ -23,6 +24,16 @@ static BOOL CALLBACK FindDialogWindow(HWND window, LPARAM lParam) {
 
 /* Polling limits: generous, they only keep a broken test from hanging. */
 enum { POLL_MS = 10, FIND_POLLS = 3000, CLOSE_POLLS = 1500 };
+
+int RunFilterOption(FilterOptionFn filterOption, HWND owner, const char* directory,
+                    const std::function<void(HWND)>& script) {
+    DriveOutcome outcome;
+    int result =
+        (int)DriveDialog([&] { return (INT_PTR)filterOption(owner, directory); }, script, &outcome);
+    EXPECT_TRUE(outcome.found) << "the dialog did not appear";
+    EXPECT_FALSE(outcome.leftOpen) << "the dialog did not end by itself";
+    return result;
+}
 
 INT_PTR DriveDialog(const std::function<INT_PTR()>& open, const std::function<void(HWND)>& script,
                     DriveOutcome* outcome) {

@@ -20,6 +20,13 @@ struct DriveOutcome {
 INT_PTR DriveDialog(const std::function<INT_PTR()>& open, const std::function<void(HWND)>& script,
                     DriveOutcome* outcome);
 
+/* Opens the settings dialog through the given FilterOption (the DLL's export or
+   the module's function) on the owner and the directory, runs the script on it
+   and checks that the dialog appeared and ended by itself. Returns its result. */
+typedef int(__cdecl* FilterOptionFn)(HWND, const char*);
+int RunFilterOption(FilterOptionFn filterOption, HWND owner, const char* directory,
+                    const std::function<void(HWND)>& script);
+
 /* Script helpers: each returns once the dialog's thread has handled the message. */
 void SetItemText(HWND dialog, int id, const wchar_t* text);
 std::wstring ItemText(HWND dialog, int id);

@@ -10,8 +10,6 @@
 #include "settings/settings.h"
 #include "test_support.h"
 
-typedef int(__cdecl* FilterOptionFn)(HWND, const char*);
-
 static const std::vector<int> FILE_VALUES = {1980, 3,    4,  2010, 5,  12, 1971, 8,
                                              9,    1997, 10, 15,   10, 20, 30};
 static const std::vector<int> DEFAULT_VALUES = {1970, 7,    6,  2000, 6,   12,  1970, 7,
@@ -35,13 +33,7 @@ struct SettingsDialog : testing::Test {
     }
     /* Opens the settings dialog through the DLL and runs the script on it. */
     int Run(const std::function<void(HWND)>& script, const char* dir = nullptr) {
-        DriveOutcome outcome;
-        const char* settingsDir = dir ? dir : directory.Path();
-        int result = (int)DriveDialog(
-            [&] { return (INT_PTR)filterOption(owner.hwnd, settingsDir); }, script, &outcome);
-        EXPECT_TRUE(outcome.found) << "the dialog did not appear";
-        EXPECT_FALSE(outcome.leftOpen) << "the dialog did not end by itself";
-        return result;
+        return RunFilterOption(filterOption, owner.hwnd, dir ? dir : directory.Path(), script);
     }
 };
 

@@ -20,13 +20,7 @@ struct SettingsRecord : testing::Test {
         ASSERT_NE(owner.hwnd, nullptr) << "no host window (is there a display?)";
     }
     int Run(const std::function<void(HWND)>& script, const char* dir = nullptr) {
-        DriveOutcome outcome;
-        const char* settingsDir = dir ? dir : directory.Path();
-        int result = (int)DriveDialog(
-            [&] { return (INT_PTR)FilterOption(owner.hwnd, settingsDir); }, script, &outcome);
-        EXPECT_TRUE(outcome.found) << "the dialog did not appear";
-        EXPECT_FALSE(outcome.leftOpen) << "the dialog did not end by itself";
-        return result;
+        return RunFilterOption(FilterOption, owner.hwnd, dir ? dir : directory.Path(), script);
     }
 };
 

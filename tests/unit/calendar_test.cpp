@@ -11,6 +11,15 @@ struct CountCase {
     int p23, p28, p33;
 };
 
+static void ExpectCount(const CountCase& c) {
+    int n = DaysFromBirth(c.bY, c.bM, c.bD, c.tY, c.tM);
+    EXPECT_EQ(c.n, n) << c.name;
+    CyclePhaseSet phases = CyclePhases(n);
+    EXPECT_EQ(c.p23, phases.physical) << c.name;
+    EXPECT_EQ(c.p28, phases.emotional) << c.name;
+    EXPECT_EQ(c.p33, phases.intellectual) << c.name;
+}
+
 TEST(DaysFromBirth, CountsAndPhasesByTheModulesCalendar) {
     const CountCase cases[] = {
         {"default chart", 1970, 7, 6, 2000, 6, 10923, 21, 3, 0},
@@ -27,12 +36,7 @@ TEST(DaysFromBirth, CountsAndPhasesByTheModulesCalendar) {
         {"day beyond the month", 1990, 2, 31, 1990, 6, -1, -1, -1, -1},
     };
     for (const CountCase& c : cases) {
-        int n = DaysFromBirth(c.bY, c.bM, c.bD, c.tY, c.tM);
-        EXPECT_EQ(c.n, n) << c.name;
-        CyclePhaseSet phases = CyclePhases(n);
-        EXPECT_EQ(c.p23, phases.physical) << c.name;
-        EXPECT_EQ(c.p28, phases.emotional) << c.name;
-        EXPECT_EQ(c.p33, phases.intellectual) << c.name;
+        ExpectCount(c);
     }
 }
 
@@ -138,12 +142,7 @@ TEST(DaysFromBirth, ExtremeFieldsWrapWithoutOverflow) {
         {"largest day", INT_MIN, 1, INT_MAX, INT_MAX, 12, -1116691525, -10, -5, -4},
     };
     for (const CountCase& c : cases) {
-        int n = DaysFromBirth(c.bY, c.bM, c.bD, c.tY, c.tM);
-        EXPECT_EQ(c.n, n) << c.name;
-        CyclePhaseSet phases = CyclePhases(n);
-        EXPECT_EQ(c.p23, phases.physical) << c.name;
-        EXPECT_EQ(c.p28, phases.emotional) << c.name;
-        EXPECT_EQ(c.p33, phases.intellectual) << c.name;
+        ExpectCount(c);
     }
     CyclePhaseSet lowest = CyclePhases(INT_MIN);
     EXPECT_EQ(-6, lowest.physical);

@@ -14,6 +14,10 @@ const ChartCurve ChartCurves[3] = {
     {33, 0x1.85f01e112eef6p-3, 255, 0, 0}, /* intellectual */
 };
 
+double CurveSine(const ChartCurve* curve, int phase, double t) {
+    return CrtSin((phase + t) * curve->step);
+}
+
 enum { GRID_LINES = 32, GRID_DAYS = 31, ZERO_LINE_GREY = 128 };
 
 static void DrawCurve(PackedDib* image, int width, int top, int height, int phase,
@@ -25,7 +29,7 @@ static void DrawCurve(PackedDib* image, int width, int top, int height, int phas
         if (t > monthLength || isnan(t)) {
             return;
         }
-        int y = (int)(-CrtSin((phase + t) * curve->step) * height * 0.5) + height / 2 + top;
+        int y = (int)(-CurveSine(curve, phase, t) * height * 0.5) + height / 2 + top;
         if (x > 0) {
             DibDrawLine(image, x, y, x - 1, previousY, curve->red, curve->green, curve->blue);
         }

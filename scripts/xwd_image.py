@@ -87,7 +87,8 @@ def _unfilter(kind, line, previous, step):
 
 def read_png(path):
     """An 8-bit RGB or RGBA PNG without interlacing, as any encoder writes it."""
-    data = open(path, "rb").read()
+    with open(path, "rb") as file:
+        data = file.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError("not a PNG file")
     at, idat, header = 8, b"", None
@@ -115,7 +116,8 @@ def read_png(path):
 
 
 if __name__ == "__main__":
-    picture = read_xwd(open(sys.argv[1], "rb").read())
+    with open(sys.argv[1], "rb") as dump:
+        picture = read_xwd(dump.read())
     if len(sys.argv) == 7:
         picture = picture.crop(*(int(v) for v in sys.argv[3:7]))
     write_png(sys.argv[2], picture)

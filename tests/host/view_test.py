@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""biohost view driven like a user: real X key presses and pointer drags
+(xdotool) on an Xvfb display, the window read back with xwd.
+
+usage: view_test.py BUILD_DIR PREFIX   (DISPLAY must name the display to use)"""
+import os
+import pwd
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import xwd_image  # noqa: E402
+
+BUILD, PREFIX = sys.argv[1], sys.argv[2]
+DEFAULTS = [1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255]
+SETTINGS_TITLE = "생체 리듬"  # the settings dialog's caption
+
+
+def biohost_env():
+    env = dict(os.environ, BIOHOST_BUILD=BUILD, BIOHOST_PREFIX=PREFIX)
+    env.pop("BIO_WINE_LOCALE", None)
+    return env
+
+
+def xdotool(*args, timeout=30):
+    done = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                          timeout=timeout)
+    return done.stdout.strip()
+
+
+def wait_for(what, probe, timeout=60):
+    end = time.time() + timeout
+    while time.time() < end:
+        value = probe()
+        if value:
+            return value
+        time.sleep(0.2)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def all_windows():
+    return set(xdotool("search", "--name", ".").split())
+
+
+def window_titled(title, among=None):
+    """xdotool's name search does not match Hangul, so names are compared here."""
+    for window in among if among is not None else all_windows():
+        if xdotool("getwindowname", window) == title:
+            return window
+    return None
+
+
+def new_window(known):
+    """Waits for a window that is not among the known ones."""
+    return wait_for("a new window", lambda: next(iter(all_windows() - known), None))
+
+
+def geometry(window):
+    out = xdotool("getwindowgeometry", "--shell", window)
+    values = dict(line.split("=") for line in out.splitlines())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def snapshot(window):
+    data = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True,
+                          check=True).stdout
+    return xwd_image.read_xwd(data)
+
+
+def settings_ints(directory):
+    with open(os.path.join(directory, "vy_bio.dat"), "rb") as file:
+        data = file.read()
+    return list(struct.unpack("<15i", data)) if len(data) == 60 else data
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class Viewer:
+    """One running "biohost view", its output lines collected as they come."""
+
+    def __init__(self, *arguments):
+        self.lines, self.errors = [], []
+        self.process = subprocess.Popen([os.path.join(ROOT, "host", "biohost"), "view",
+                                         *arguments], stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, env=biohost_env())
+        for stream, sink in ((self.process.stdout, self.lines),
+                             (self.process.stderr, self.errors)):
+            threading.Thread(target=self._collect, args=(stream, sink), daemon=True).start()
+
+    @staticmethod
+    def _collect(stream, sink):
+        for line in stream:
+            sink.append(line.decode("utf-8").rstrip("\n"))
+
+    def wait_line(self, text, count=1, timeout=90):
+        return wait_for("%r %d time(s) in %r (stderr %r)" % (text, count, self.lines, self.errors),
+                        lambda: sum(line == text for line in self.lines) >= count, timeout)
+
+    def window(self):
+        return wait_for("the view window",
+                        lambda: next(iter(xdotool("search", "--name", ": month [0-9]").split()),
+                                     None))
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.process.stdout.close()
+        self.process.stderr.close()
+
+
+def client_area(picture, outer_size, client_size):
+    """The client area of a window picture: Wine draws an even frame, the
+    caption and the menu bar above."""
+    border = (outer_size[0] - client_size[0]) // 2
+    top = outer_size[1] - client_size[1] - border
+    return picture.crop(border, top, client_size[0], client_size[1])
+
+
+def chart_rows(picture):
+    """The chart area below the two bands (a tenth of the height each)."""
+    band = picture.height // 10
+    return picture.rows[2 * band:]
+
+
+def render_file(settings_dir, size, out):
+    subprocess.run([os.path.join(ROOT, "host", "biohost"), "render", "--settings-dir",
+                    settings_dir, "--size", "%dx%d" % size, "--out", out], check=True,
+                   capture_output=True, env=biohost_env(), timeout=120)
+    return xwd_image.read_png(out)
+
+
+def open_options(window):
+    xdotool("windowfocus", "--sync", window)
+    known = all_windows()
+    # The menu bar, then the plug-in's menu (right of File), its second item.
+    xdotool("key", "F10", "Right", "Down", "Down", "Return")
+    return wait_for("the settings dialog",
+                    lambda: window_titled(SETTINGS_TITLE, all_windows() - known))
+
+
+def confirm_year(dialog, year):
+    xdotool("windowfocus", "--sync", dialog)
+    # The year field has the focus with its text selected: typing replaces it.
+    xdotool("type", str(year))
+    xdotool("key", "Return")
+
+
+class ViewTest(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="biohost-view-")
+        self.settings = os.path.join(self.work, "settings")
+        os.mkdir(self.settings)
+        self.viewer = None
+
+    def tearDown(self):
+        if self.viewer:
+            self.viewer.close()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def test_options_resize_save_and_exit(self):
+        viewer = self.viewer = Viewer("--settings-dir", self.settings)
+        viewer.wait_line("rendered 600x400")
+        window = viewer.window()
+        self.assertIn("birth date 1970-07-06", xdotool("getwindowname", window))
+        outer = geometry(window)[2:]
+        before = client_area(snapshot(window), outer, (600, 400))
+
+        dialog = open_options(window)
+        confirm_year(dialog, 1985)
+        viewer.wait_line("rendered 600x400", count=2)
+        wait_for("the new birth date in the title bar",
+                 lambda: "birth date 1985-07-06" in xdotool("getwindowname", window))
+        self.assertEqual([1985] + DEFAULTS[1:], settings_ints(self.settings))
+        after = client_area(snapshot(window), outer, (600, 400))
+        expected = render_file(self.settings, (600, 400), os.path.join(self.work, "1985.png"))
+        self.assertNotEqual(chart_rows(before), chart_rows(after), "the window did not change")
+        self.assertEqual(chart_rows(expected), chart_rows(after),
+                         "the window does not show the module's render for 1985")
+
+        # A drag of the bottom-right corner: 100 wider, 100 lower.
+        x, y, width, height = geometry(window)
+        corner = (x + width - 2, y + height - 2)
+        xdotool("mousemove", *corner, "mousedown", "1", "mousemove", corner[0] + 50,
+                corner[1] - 50, "mousemove", corner[0] + 100, corner[1] - 100, "mouseup", "1")
+        viewer.wait_line("rendered 700x300")
+        self.assertEqual((outer[0] + 100, outer[1] - 100), geometry(window)[2:])
+
+        xdotool("windowfocus", "--sync", window)
+        known = all_windows()
+        xdotool("key", "F10", "Down", "Return")  # File, its first item
+        save_dialog = new_window(known)
+        xdotool("windowfocus", "--sync", save_dialog)
+        # Without an extension: the PNG type chosen in the dialog adds it.
+        xdotool("type", windows_path(os.path.join(self.work, "saved")))
+        xdotool("key", "Return")
+        saved_path = os.path.join(self.work, "saved.png")
+        viewer.wait_line("saved %s (700x300)" % windows_path(saved_path))
+        saved = xwd_image.read_png(saved_path)
+        self.assertEqual((700, 300), (saved.width, saved.height))
+        shown = client_area(snapshot(window), geometry(window)[2:], (700, 300))
+        self.assertEqual(shown.rows, saved.rows, "the saved image is not the one shown")
+
+        xdotool("windowfocus", "--sync", window)
+        xdotool("key", "alt+f", "x")  # File, Exit
+        self.assertEqual(0, viewer.process.wait(timeout=30), viewer.errors)
+        self.assertEqual([], [line for line in viewer.errors if line.startswith("biohost")])
+
+    def test_per_user_settings_survive_a_restart(self):
+        folder = os.path.join(PREFIX, "drive_c", "users", pwd.getpwuid(os.getuid()).pw_name,
+                              "AppData", "Roaming", "biohost")
+        shutil.rmtree(folder, ignore_errors=True)
+        try:
+            viewer = self.viewer = Viewer()
+            viewer.wait_line("rendered 600x400")
+            self.assertTrue(viewer.lines[0].startswith("settings: C:\\"), viewer.lines)
+            self.assertTrue(viewer.lines[0].endswith("\\biohost\\"), viewer.lines)
+            self.assertEqual(1, sum(line.startswith("settings:") for line in viewer.lines))
+            window = viewer.window()
+            confirm_year(open_options(window), 1991)
+            viewer.wait_line("rendered 600x400", count=2)
+            self.assertEqual([1991] + DEFAULTS[1:], settings_ints(folder))
+            viewer.close()
+
+            viewer = self.viewer = Viewer()
+            viewer.wait_line("rendered 600x400")
+            window = viewer.window()
+            self.assertIn("birth date 1991-07-06", xdotool("getwindowname", window))
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])

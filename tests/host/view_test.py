@@ -132,6 +132,32 @@ def chart_rows(picture):
     return picture.rows[2 * band:]
 
 
+def first_difference(expected, actual):
+    """Where two pictures' rows first differ, for a failure message."""
+    if len(expected) != len(actual):
+        return "%d rows, expected %d" % (len(actual), len(expected))
+    for y, (want, got) in enumerate(zip(expected, actual)):
+        if want != got:
+            x = next(i for i, (a, b) in enumerate(zip(want, got)) if a != b)
+            return "first difference at (%d, %d): expected %s, got %s" % (x, y, want[x], got[x])
+    return "no difference"
+
+
+def wait_until_shown(window, outer_size, expected, timeout=30):
+    """Polls the window until its chart area is the expected render's: the
+    window repaints on its own time after the render line is out."""
+    size = (expected.width, expected.height)
+    end = time.time() + timeout
+    while True:
+        shown = client_area(snapshot(window), outer_size, size)
+        if chart_rows(shown) == chart_rows(expected):
+            return shown
+        if time.time() > end:
+            raise AssertionError("the window does not show the module's render: " +
+                                 first_difference(chart_rows(expected), chart_rows(shown)))
+        time.sleep(0.2)
+
+
 def render_file(settings_dir, size, out):
     subprocess.run([os.path.join(ROOT, "host", "biohost"), "render", "--settings-dir",
                     settings_dir, "--size", "%dx%d" % size, "--out", out], check=True,
@@ -173,7 +199,10 @@ class ViewTest(unittest.TestCase):
         window = viewer.window()
         self.assertIn("birth date 1970-07-06", xdotool("getwindowname", window))
         outer = geometry(window)[2:]
-        before = client_area(snapshot(window), outer, (600, 400))
+        defaults = os.path.join(self.work, "defaults")
+        os.mkdir(defaults)
+        before = wait_until_shown(window, outer, render_file(
+            defaults, (600, 400), os.path.join(self.work, "defaults.png")))
 
         dialog = open_options(window)
         confirm_year(dialog, 1985)
@@ -181,11 +210,9 @@ class ViewTest(unittest.TestCase):
         wait_for("the new birth date in the title bar",
                  lambda: "birth date 1985-07-06" in xdotool("getwindowname", window))
         self.assertEqual([1985] + DEFAULTS[1:], settings_ints(self.settings))
-        after = client_area(snapshot(window), outer, (600, 400))
-        expected = render_file(self.settings, (600, 400), os.path.join(self.work, "1985.png"))
-        self.assertNotEqual(chart_rows(before), chart_rows(after), "the window did not change")
-        self.assertEqual(chart_rows(expected), chart_rows(after),
-                         "the window does not show the module's render for 1985")
+        after = wait_until_shown(window, outer, render_file(
+            self.settings, (600, 400), os.path.join(self.work, "1985.png")))
+        self.assertTrue(chart_rows(before) != chart_rows(after), "the window did not change")
 
         # A drag of the bottom-right corner: 100 wider, 100 lower.
         x, y, width, height = geometry(window)
@@ -208,7 +235,8 @@ class ViewTest(unittest.TestCase):
         saved = xwd_image.read_png(saved_path)
         self.assertEqual((700, 300), (saved.width, saved.height))
         shown = client_area(snapshot(window), geometry(window)[2:], (700, 300))
-        self.assertEqual(shown.rows, saved.rows, "the saved image is not the one shown")
+        self.assertTrue(shown.rows == saved.rows, "the saved image is not the one shown: " +
+                        first_difference(saved.rows, shown.rows))
 
         xdotool("windowfocus", "--sync", window)
         xdotool("key", "alt+f", "x")  # File, Exit

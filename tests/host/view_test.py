@@ -17,6 +17,8 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import xwd_image  # noqa: E402
+from x_session import (all_windows, client_area, geometry, new_window,  # noqa: E402
+                       snapshot, wait_for, xdotool)
 
 BUILD, PREFIX = sys.argv[1], sys.argv[2]
 DEFAULTS = [1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255]
@@ -27,51 +29,6 @@ def biohost_env():
     env = dict(os.environ, BIOHOST_BUILD=BUILD, BIOHOST_PREFIX=PREFIX)
     env.pop("BIO_WINE_LOCALE", None)
     return env
-
-
-def xdotool(*args, timeout=30):
-    done = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
-                          timeout=timeout)
-    return done.stdout.strip()
-
-
-def wait_for(what, probe, timeout=60):
-    end = time.time() + timeout
-    while time.time() < end:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.2)
-    raise AssertionError("timed out waiting for " + what)
-
-
-def all_windows():
-    return set(xdotool("search", "--name", ".").split())
-
-
-def window_titled(title, among=None):
-    """xdotool's name search does not match Hangul, so names are compared here."""
-    for window in among if among is not None else all_windows():
-        if xdotool("getwindowname", window) == title:
-            return window
-    return None
-
-
-def new_window(known):
-    """Waits for a window that is not among the known ones."""
-    return wait_for("a new window", lambda: next(iter(all_windows() - known), None))
-
-
-def geometry(window):
-    out = xdotool("getwindowgeometry", "--shell", window)
-    values = dict(line.split("=") for line in out.splitlines())
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-
-def snapshot(window):
-    data = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True,
-                          check=True).stdout
-    return xwd_image.read_xwd(data)
 
 
 def settings_ints(directory):
@@ -118,14 +75,6 @@ class Viewer:
         self.process.stderr.close()
 
 
-def client_area(picture, outer_size, client_size):
-    """The client area of a window picture: Wine draws an even frame, the
-    caption and the menu bar above."""
-    border = (outer_size[0] - client_size[0]) // 2
-    top = outer_size[1] - client_size[1] - border
-    return picture.crop(border, top, client_size[0], client_size[1])
-
-
 def chart_rows(picture):
     """The chart area below the two bands (a tenth of the height each)."""
     band = picture.height // 10
@@ -170,8 +119,7 @@ def open_options(window):
     known = all_windows()
     # The menu bar, then the plug-in's menu (right of File), its second item.
     xdotool("key", "F10", "Right", "Down", "Down", "Return")
-    return wait_for("the settings dialog",
-                    lambda: window_titled(SETTINGS_TITLE, all_windows() - known))
+    return new_window(known, SETTINGS_TITLE)
 
 
 def confirm_year(dialog, year):

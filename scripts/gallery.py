@@ -21,7 +21,7 @@ BUILD, PREFIX, OUT = sys.argv[1], sys.argv[2], sys.argv[3]
 BIOHOST = os.path.join(ROOT, "host", "biohost")
 ENV = dict(os.environ, BIOHOST_BUILD=BUILD, BIOHOST_PREFIX=PREFIX)
 SETTINGS_TITLE = "생체 리듬"
-PICKER_TITLE = "색의 선택"
+PICKER_TITLE = "색"
 COMPAT_TITLE = "궁합이맟음"
 
 
@@ -69,7 +69,7 @@ def settings_dialog_pictures(settings):
         print("no colour picker in the module yet: colour-picker.png not made")
     if "peardlg" in rc:
         known = all_windows()
-        keys(dialog, "alt+p")
+        keys(dialog, "alt+g")  # the compatibility button
         compat = new_window(known, COMPAT_TITLE)
         keys(compat, "alt+h")  # check: shows the two result lines
         save(compat, "compatibility-dialog.png")

@@ -17,7 +17,7 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import xwd_image  # noqa: E402
-from x_session import (all_windows, client_area, geometry, new_window,  # noqa: E402
+from x_session import (all_windows, client_area, geometry, keys, new_window,  # noqa: E402
                        snapshot, wait_for, xdotool)
 
 BUILD, PREFIX = sys.argv[1], sys.argv[2]
@@ -190,6 +190,27 @@ class ViewTest(unittest.TestCase):
         xdotool("key", "alt+f", "x")  # File, Exit
         self.assertEqual(0, viewer.process.wait(timeout=30), viewer.errors)
         self.assertEqual([], [line for line in viewer.errors if line.startswith("biohost")])
+
+    def test_no_image_before_the_completion_message(self):
+        plugin = windows_path(os.path.join(BUILD, "bin", "silent_plugin.dll"))
+        known = all_windows()
+        viewer = self.viewer = Viewer("--settings-dir", self.settings, "--dll", plugin)
+        box = new_window(known, "biohost")
+        message = ("biohost: FilterProc returned 1 without its completion message: the image "
+                   "was not drawn")
+        wait_for("the error line", lambda: message in viewer.errors)
+        window = wait_for("the view window", lambda: next(
+            iter(xdotool("search", "--name", "^silent$").split()), None))
+        shown = client_area(snapshot(window), geometry(window)[2:], (600, 400))
+        self.assertEqual({(128, 128, 128)}, set(p for row in shown.rows for p in row),
+                         "the plug-in's white image is shown without its message")
+        keys(box, "Return")
+        keys(window, "F5")  # again: the error is not repeated in a box or a line
+        xdotool("windowfocus", "--sync", window)
+        xdotool("key", "alt+f", "x")
+        self.assertEqual(0, viewer.process.wait(timeout=30))
+        self.assertEqual(1, viewer.errors.count(message), viewer.errors)
+        self.assertEqual([], [line for line in viewer.lines if line.startswith("rendered")])
 
     def test_per_user_settings_survive_a_restart(self):
         folder = os.path.join(PREFIX, "drive_c", "users", pwd.getpwuid(os.getuid()).pw_name,

@@ -169,6 +169,8 @@ class ViewTest(unittest.TestCase):
                 corner[1] - 50, "mousemove", corner[0] + 100, corner[1] - 100, "mouseup", "1")
         viewer.wait_line("rendered 700x300")
         self.assertEqual((outer[0] + 100, outer[1] - 100), geometry(window)[2:])
+        keys(window, "F5")  # Render again
+        viewer.wait_line("rendered 700x300", count=2)
 
         xdotool("windowfocus", "--sync", window)
         known = all_windows()

@@ -101,6 +101,44 @@ void PressCloseBox(HWND dialog) {
     PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
+struct NestedSearch {
+    HWND owner;
+    HWND found;
+};
+
+static BOOL CALLBACK FindNestedDialog(HWND window, LPARAM lParam) {
+    NestedSearch* search = (NestedSearch*)lParam;
+    if (GetWindow(window, GW_OWNER) == search->owner) {
+        FindState state = {nullptr};
+        FindDialogWindow(window, (LPARAM)&state);
+        if (state.found) {
+            search->found = window;
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+HWND OpenNestedDialog(HWND dialog, int buttonId) {
+    PostMessageW(GetDlgItem(dialog, buttonId), BM_CLICK, 0, 0);
+    NestedSearch search = {dialog, nullptr};
+    DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
+    for (int i = 0; i < FIND_POLLS && search.found == nullptr; i++) {
+        EnumThreadWindows(thread, FindNestedDialog, (LPARAM)&search);
+        if (search.found == nullptr) {
+            Sleep(POLL_MS);
+        }
+    }
+    return search.found;
+}
+
+bool WaitUntilClosed(HWND window) {
+    for (int i = 0; i < CLOSE_POLLS && IsWindow(window); i++) {
+        Sleep(POLL_MS);
+    }
+    return !IsWindow(window);
+}
+
 static LRESULT CALLBACK OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }

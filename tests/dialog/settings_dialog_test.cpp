@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -148,7 +149,6 @@ TEST_F(SettingsDialog, CommandsWithoutActionsLeaveTheDialogOpen) {
     bool openAfter = false;
     Run([&](HWND dialog) {
         ClickButton(dialog, IDC_BACK_COLOR);
-        SendMessageW(dialog, WM_COMMAND, IDC_COMPATIBILITY, 0);
         SendMessageW(dialog, WM_COMMAND, 113, 0);
         openAfter = IsWindowVisible(dialog) != 0;
         ClickButton(dialog, IDCANCEL);
@@ -268,7 +268,7 @@ static void LookAtLabels(HWND dialog, LabelsSeen* seen) {
         seen->face = logFont.lfFaceName;
         HDC dc = CreateCompatibleDC(nullptr);
         HGDIOBJ oldFont = SelectObject(dc, font);
-        const wchar_t hangul[] = L"생체리듬일년월표시의배경색중지";
+        const wchar_t hangul[] = L"생체리듬일년월표시의배경색중지궁합";
         WORD glyphs[32];
         int count = (int)wcslen(hangul);
         if (GetGlyphIndicesW(dc, hangul, count, glyphs, GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR) {
@@ -295,11 +295,11 @@ TEST_F(SettingsDialog, KoreanLabelsSurviveAnyCodePageAndAScreenshotIsSaved) {
     });
     EXPECT_TRUE(seen.caption == L"생체 리듬")
         << "caption of " << seen.caption.size() << " characters under code page " << GetACP();
-    const wchar_t* expected[] = {L"생일",      L"년",        L"1970", L"월",   L"7",  L"일",
-                                 L"6",         L"표시의 월", L"년",   L"2000", L"월", L"6",
-                                 L"배경의 색", L"-1",        L"OK",   L"중지"};
-    ASSERT_EQ(seen.texts.size(), 16u);
-    for (int i = 0; i < 16; i++) {
+    const wchar_t* expected[] = {L"생일",      L"년",        L"1970",     L"월",   L"7",   L"일",
+                                 L"6",         L"표시의 월", L"년",       L"2000", L"월",  L"6",
+                                 L"배경의 색", L"-1",        L"궁합(&G)", L"OK",   L"중지"};
+    ASSERT_EQ(seen.texts.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); i++) {
         EXPECT_TRUE(seen.texts[i] == expected[i])
             << "control " << i << " under code page " << GetACP();
     }

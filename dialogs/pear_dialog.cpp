@@ -1,6 +1,8 @@
 #include <windows.h>
 #include <string.h>
 
+#include <iterator>
+
 #include "dialogs.h"
 #include "../chart/chart.h"
 #include "../entry/entry.h"
@@ -96,7 +98,7 @@ void PairScores(HWND dialog, int* physical, int* emotional) {
 static void ShowPairLine(HWND dialog, int controlId, const char* line) {
     HWND control = GetDlgItem(dialog, controlId);
     wchar_t wide[PAIR_LINE_BYTES];
-    if (MultiByteToWideChar(PAIR_CODE_PAGE, 0, line, -1, wide, sizeof(wide) / sizeof(wide[0]))) {
+    if (MultiByteToWideChar(PAIR_CODE_PAGE, 0, line, -1, wide, (int)std::size(wide))) {
         SetWindowTextW(control, wide);
     } else {
         SetWindowTextA(control, line);

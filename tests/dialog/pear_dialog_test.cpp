@@ -201,6 +201,32 @@ TEST_F(PearDialog, SettingsDialogKeepsItsUnsavedEditsOverTheReload) {
     }
 }
 
+/* The button's access key, Alt+G, as the keyboard sends it to the focused edit. */
+TEST_F(PearDialog, AccessKeyOfTheButtonOpensIt) {
+    bool opened = false, closed = false;
+    int result = RunFilterOption(filterOption, owner.hwnd, directory.Path(), [&](HWND settings) {
+        HWND edit = GetDlgItem(settings, IDC_BIRTH_YEAR);
+        PostMessageW(edit, WM_SYSCHAR, L'g', 1 << 29);
+        HWND pear = nullptr;
+        for (int i = 0; i < 300 && !pear; i++) {
+            pear = FindWindowW(L"#32770", L"궁합이맟음");
+            if (!pear) {
+                Sleep(10);
+            }
+        }
+        opened = pear != nullptr && GetWindow(pear, GW_OWNER) == settings;
+        if (pear) {
+            PressKey(pear, IDC_MALE_YEAR, VK_ESCAPE);
+            closed = WaitUntilClosed(pear);
+        }
+        ClickButton(settings, IDCANCEL);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(opened) << "Alt+G did not open the compatibility dialog";
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(FileExists(SettingsFile()));
+}
+
 /* ---- Legibility and the screenshot ------------------------------------------------------ */
 
 struct PearLook {

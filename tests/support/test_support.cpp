@@ -137,9 +137,13 @@ std::vector<unsigned char> IntBytes(const std::vector<int>& values) {
 static const char HOST_WINDOW_CLASS[] = "BioTestHostWindow";
 
 static LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_USER) {
-        LONG_PTR count = GetWindowLongPtrA(window, GWLP_USERDATA);
-        SetWindowLongPtrA(window, GWLP_USERDATA, count + 1);
+    HostWindow* host = (HostWindow*)GetWindowLongPtrA(window, GWLP_USERDATA);
+    if (message == WM_USER && host != nullptr) {
+        host->messages++;
+        host->parametersZero = host->parametersZero && wParam == 0 && lParam == 0;
+        if (host->watched != nullptr) {
+            host->imageAtMessage = host->watched->Snapshot();
+        }
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -153,6 +157,7 @@ HostWindow::HostWindow() {
     RegisterClassA(&windowClass); /* fails harmlessly when already registered */
     hwnd = CreateWindowExA(0, HOST_WINDOW_CLASS, "host", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                            windowClass.hInstance, nullptr);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)this);
 }
 
 HostWindow::~HostWindow() {
@@ -160,11 +165,17 @@ HostWindow::~HostWindow() {
 }
 
 int HostWindow::Messages() const {
-    return (int)GetWindowLongPtrA(hwnd, GWLP_USERDATA);
+    return messages;
 }
 
 void HostWindow::ResetMessages() {
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    messages = 0;
+    parametersZero = true;
+    imageAtMessage.clear();
+}
+
+void HostWindow::Watch(const TestImage* image) {
+    watched = image;
 }
 
 std::string ProgramDirectory() {

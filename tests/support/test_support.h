@@ -79,13 +79,24 @@ bool FileExists(const std::string& path);
 /* The little-endian bytes of a sequence of 32-bit integers. */
 std::vector<unsigned char> IntBytes(const std::vector<int>& values);
 
-/* A message-only window that counts the WM_USER messages it receives. */
+/* A message-only window that counts the WM_USER messages it receives. While
+   it watches an image, each message also copies the image as it stands then,
+   so a test can tell that the message came after the last pixel. */
 struct HostWindow {
     HWND hwnd = nullptr;
     HostWindow();
     ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
     int Messages() const;
+    /* Also forgets the copy and the parameters seen. */
     void ResetMessages();
+    void Watch(const TestImage* image);
+
+    int messages = 0;
+    bool parametersZero = true; /* every WM_USER came with wParam 0 and lParam 0 */
+    const TestImage* watched = nullptr;
+    std::vector<unsigned char> imageAtMessage; /* the last message's copy */
 };
 
 /* The plug-in DLL beside the test program, loaded as a host loads it. */

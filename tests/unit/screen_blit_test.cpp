@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "picker/picker.h"
+#include "assertions.h"
+#include "import_slots.h"
 #include "test_support.h"
 
 /* ScreenDib built by hand in a chosen format (the real screens here reach
@@ -405,6 +407,51 @@ TEST(ScreenBlit, CreateScreenDibSectionLeavesOutputsAloneOnFailure) {
     EXPECT_EQ(SCREEN_DIB_HEIGHT, info.bmHeight);
     EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), info.bmBitsPixel);
     EXPECT_EQ((void*)bits, info.bmBits);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+/* What the module's CreateDIBSection calls were given: the header and the
+   1024 bytes that a palette format reads after it as 256 colours. */
+static std::vector<unsigned char> seenDescription;
+static void* realCreateDIBSection;
+
+static HBITMAP WINAPI CopyDescription(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
+                                      HANDLE section, DWORD offset) {
+    const unsigned char* bytes = (const unsigned char*)info;
+    seenDescription.assign(bytes, bytes + sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    return ((HBITMAP(WINAPI*)(HDC, const BITMAPINFO*, UINT, void**, HANDLE,
+                              DWORD))realCreateDIBSection)(dc, info, usage, bits, section, offset);
+}
+
+TEST(ScreenBlit, SectionDescriptionHasRoomForAFullColourTable) {
+    HDC dc = CreateCompatibleDC(NULL);
+    unsigned char* bits = nullptr;
+    HBITMAP bitmap = nullptr;
+    {
+        ImportSlot slot(GetModuleHandleA(nullptr), "gdi32.dll", "CreateDIBSection",
+                        (void*)CopyDescription);
+        ASSERT_TRUE(slot.Patched());
+        realCreateDIBSection = slot.original;
+        seenDescription.clear();
+        EXPECT_EQ(1,
+                  CreateScreenDibSection(dc, SCREEN_DIB_WIDTH, -SCREEN_DIB_HEIGHT, &bits, &bitmap));
+    }
+    ASSERT_EQ(sizeof(BITMAPINFOHEADER) + 1024, seenDescription.size());
+    BITMAPINFOHEADER header;
+    memcpy(&header, seenDescription.data(), sizeof(header));
+    EXPECT_EQ(40u, header.biSize);
+    EXPECT_EQ(SCREEN_DIB_WIDTH, header.biWidth);
+    EXPECT_EQ(-SCREEN_DIB_HEIGHT, header.biHeight);
+    EXPECT_EQ(GetDeviceCaps(dc, PLANES), header.biPlanes);
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), header.biBitCount);
+    EXPECT_EQ((DWORD)BI_RGB, header.biCompression);
+    EXPECT_EQ(0u, header.biSizeImage);
+    EXPECT_EQ(0u, header.biClrUsed);
+    std::vector<unsigned char> colours(seenDescription.begin() + sizeof(header),
+                                       seenDescription.end());
+    EXPECT_TRUE(SameBytes(std::vector<unsigned char>(1024, 0), colours))
+        << "the colour table after the header";
     DeleteObject(bitmap);
     DeleteDC(dc);
 }

@@ -39,30 +39,9 @@ static int Blue(unsigned p) {
 static const unsigned TITLE = 0x8080FF, LEGEND = 0x404040, WHITE = 0xFFFFFF;
 static const unsigned SWATCH[3] = {0x0000FF, 0x00FF00, 0xFF0000};
 
-struct Box {
-    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
-    bool Empty() const {
-        return maxX < 0;
-    }
-    void Add(int x, int y) {
-        minX = x < minX ? x : minX;
-        maxX = x > maxX ? x : maxX;
-        minY = y < minY ? y : minY;
-        maxY = y > maxY ? y : maxY;
-    }
-};
-
 /* Pixels that differ from the band colour inside a rectangle. */
-static Box InkIn(const TestImage& image, unsigned background, int x0, int y0, int x1, int y1) {
-    Box box;
-    for (int y = y0; y < y1; y++) {
-        for (int x = x0; x < x1; x++) {
-            if (image.Pixel(x, y) != background) {
-                box.Add(x, y);
-            }
-        }
-    }
-    return box;
+static PixelBox InkIn(const TestImage& image, unsigned background, int x0, int y0, int x1, int y1) {
+    return BoxWhere(x0, y0, x1, y1, [&](int x, int y) { return image.Pixel(x, y) != background; });
 }
 
 /* What the legend band holds where no name is drawn: the fill, the frames and
@@ -145,7 +124,7 @@ TEST_F(BandsRender, DefaultBandsOnA600By400Image) {
         {"Intellectual", LEGEND, 501, 45, 596, 76, 550, 60},
     };
     for (const auto& label : labels) {
-        Box ink = InkIn(image, label.background, label.x0, label.y0, label.x1, label.y1);
+        PixelBox ink = InkIn(image, label.background, label.x0, label.y0, label.x1, label.y1);
         ASSERT_FALSE(ink.Empty()) << label.name;
         int centreX = (ink.minX + ink.maxX) / 2, centreY = (ink.minY + ink.maxY) / 2;
         EXPECT_GE(centreX, label.centreX - 12)
@@ -157,7 +136,8 @@ TEST_F(BandsRender, DefaultBandsOnA600By400Image) {
         EXPECT_GT(ink.maxX - ink.minX, 20) << label.name;
     }
     /* The first title line is the longer one. */
-    Box first = InkIn(image, TITLE, 0, 0, 600, 23), second = InkIn(image, TITLE, 0, 23, 600, 40);
+    PixelBox first = InkIn(image, TITLE, 0, 0, 600, 23),
+             second = InkIn(image, TITLE, 0, 23, 600, 40);
     EXPECT_GT(first.maxX - first.minX, 100);
     EXPECT_GT(second.maxX - second.minX, 100);
 }

@@ -107,6 +107,34 @@ struct Plugin {
     void* Export(int ordinal) const;
 };
 
+/* The smallest rectangle holding a set of pixels; Empty() until one is added. */
+struct PixelBox {
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+    bool Empty() const {
+        return maxX < 0;
+    }
+    void Add(int x, int y) {
+        minX = x < minX ? x : minX;
+        maxX = x > maxX ? x : maxX;
+        minY = y < minY ? y : minY;
+        maxY = y > maxY ? y : maxY;
+    }
+};
+
+/* The box of the pixels (x, y), x0 <= x < x1 and y0 <= y < y1, for which
+   isInk(x, y) holds. */
+template <typename IsInk> PixelBox BoxWhere(int x0, int y0, int x1, int y1, IsInk isInk) {
+    PixelBox box;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            if (isInk(x, y)) {
+                box.Add(x, y);
+            }
+        }
+    }
+    return box;
+}
+
 /* Directory of the running test program, with a trailing backslash. */
 std::string ProgramDirectory();
 

@@ -214,28 +214,13 @@ class RealText : public testing::Test {
     HostWindow host;
 };
 
-struct InkBox {
-    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
-    bool Empty() const {
-        return maxX < 0;
-    }
-};
-
-static InkBox FindInk(const PackedDib* raster) {
-    InkBox box;
-    for (int y = 0; y < raster->biHeight; y++) {
-        for (int x = 0; x < raster->biWidth; x++) {
-            int r, g, b;
-            DibGetPixel(raster, x, y, &r, &g, &b);
-            if (r < 128) {
-                box.minX = x < box.minX ? x : box.minX;
-                box.maxX = x > box.maxX ? x : box.maxX;
-                box.minY = y < box.minY ? y : box.minY;
-                box.maxY = y > box.maxY ? y : box.maxY;
-            }
-        }
-    }
-    return box;
+/* The box of the raster's dark pixels. */
+static PixelBox FindInk(const PackedDib* raster) {
+    return BoxWhere(0, 0, raster->biWidth, raster->biHeight, [&](int x, int y) {
+        int r, g, b;
+        DibGetPixel(raster, x, y, &r, &g, &b);
+        return r < 128;
+    });
 }
 
 TEST_F(RealText, RasterIsTheMeasuredExtentTurnedByTheAngle) {
@@ -248,7 +233,7 @@ TEST_F(RealText, RasterIsTheMeasuredExtentTurnedByTheAngle) {
     EXPECT_EQ(w, upright->biWidth);
     EXPECT_EQ(h, upright->biHeight);
     EXPECT_EQ(24, upright->biBitCount);
-    InkBox ink = FindInk(upright);
+    PixelBox ink = FindInk(upright);
     ASSERT_FALSE(ink.Empty());
     /* The measured trailing space leaves blank columns on the right. */
     EXPECT_LT(ink.maxX, w - 2) << "ink reaches column " << ink.maxX << " of " << w;
@@ -269,7 +254,7 @@ TEST_F(RealText, RasterIsTheMeasuredExtentTurnedByTheAngle) {
         ASSERT_NE(nullptr, turned) << c.angle;
         EXPECT_EQ(c.width, turned->biWidth) << c.angle;
         EXPECT_EQ(c.height, turned->biHeight) << c.angle;
-        InkBox box = FindInk(turned);
+        PixelBox box = FindInk(turned);
         ASSERT_FALSE(box.Empty()) << c.angle;
         EXPECT_NEAR(c.minX, box.minX, 2) << c.angle;
         EXPECT_NEAR(c.minY, box.minY, 2) << c.angle;
@@ -336,7 +321,7 @@ TEST_F(RealText, DrawRotatedTextRestoresTheDeviceContext) {
 TEST_F(RealText, DrawLabelInksOnlyBlendsOfTheLabelColour) {
     TestImage image(120, 40, 24, 255);
     DrawLabel(host.hwnd, image.dib, "Emotional", 10, 5, 100, 30, 255, 0, 0, 13);
-    InkBox box;
+    PixelBox box;
     for (int y = 0; y < 40; y++) {
         for (int x = 0; x < 120; x++) {
             unsigned p = image.Pixel(x, y);
@@ -346,10 +331,7 @@ TEST_F(RealText, DrawLabelInksOnlyBlendsOfTheLabelColour) {
             /* Red stays full; green and blue fall together toward 0. */
             EXPECT_EQ(0xFFu, p >> 16) << x << "," << y << " " << std::hex << p;
             EXPECT_EQ((p >> 8) & 0xFF, p & 0xFF) << x << "," << y << " " << std::hex << p;
-            box.minX = x < box.minX ? x : box.minX;
-            box.maxX = x > box.maxX ? x : box.maxX;
-            box.minY = y < box.minY ? y : box.minY;
-            box.maxY = y > box.maxY ? y : box.maxY;
+            box.Add(x, y);
         }
     }
     ASSERT_FALSE(box.Empty());

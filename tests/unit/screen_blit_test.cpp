@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <iterator>
 #include <vector>
 
 #include "picker/picker.h"
@@ -119,47 +120,44 @@ static const PatternCase SIX_BIT_PATTERNS[] = {
     {3, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
 };
 
-/* A flat 5-bit channel of 8 + remainder, blitted at target offsets that are
-   not multiples of 8, is raised to the next step exactly where the pattern
-   of its level has a bit for the target column and row. */
-TEST(ScreenDither, FiveBitChannelsFollowThePattern) {
-    const int formats[] = {15, 16};
-    for (int format : formats) {
-        StagingScreen screen(format);
+/* A flat channel one step above a multiple of the step (8 for 5 bits, 4 for
+   the 6-bit green), blitted at target offsets that are not multiples of 8, is
+   raised to the next step exactly where the pattern of its level has a bit
+   for the target column and row. */
+TEST(ScreenDither, ChannelsFollowThePatternOfTheirLevel) {
+    const struct {
+        const char* name;
+        int format;
+        bool green; /* the value in green alone, else in red and blue */
+        const PatternCase* patterns;
+        size_t patternCount;
+        int x0, y0;
+    } rows[] = {
+        {"5-5-5 red and blue", 15, false, FIVE_BIT_PATTERNS, std::size(FIVE_BIT_PATTERNS), 3, 5},
+        {"5-6-5 red and blue", 16, false, FIVE_BIT_PATTERNS, std::size(FIVE_BIT_PATTERNS), 3, 5},
+        {"5-6-5 six-bit green", 16, true, SIX_BIT_PATTERNS, std::size(SIX_BIT_PATTERNS), 9, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StagingScreen screen(row.format);
         ASSERT_TRUE(screen.Ready());
-        for (const PatternCase& c : FIVE_BIT_PATTERNS) {
-            int value = 8 + c.remainder;
-            /* red and blue carry the value; green stays 0 */
-            std::vector<unsigned char> row = FlatRow(16, value, 0, value);
-            for (int y = 5; y < 13; y++) {
-                int x0 = 3;
-                BlitRow(screen.target.dc, y, x0, x0 + 15, row.data());
+        for (size_t p = 0; p < row.patternCount; p++) {
+            const PatternCase& c = row.patterns[p];
+            int value = (row.green ? 4 : 8) + c.remainder;
+            SCOPED_TRACE("value " + std::to_string(value));
+            std::vector<unsigned char> pixels =
+                row.green ? FlatRow(16, 0, value, 0) : FlatRow(16, value, 0, value);
+            for (int y = row.y0; y < row.y0 + 8; y++) {
+                BlitRow(screen.target.dc, y, row.x0, row.x0 + 15, pixels.data());
                 for (int i = 0; i < 16; i++) {
-                    int x = x0 + i;
+                    int x = row.x0 + i;
                     bool raised = (c.rows[y & 7] >> (x & 7)) & 1;
                     unsigned step = raised ? 2 : 1;
-                    unsigned expected = format == 15 ? (step << 10 | step) : (step << 11 | step);
-                    ASSERT_EQ(expected, screen.Word(i))
-                        << "format " << format << " value " << value << " at " << x << "," << y;
+                    unsigned expected = row.green          ? step << 5
+                                        : row.format == 15 ? (step << 10 | step)
+                                                           : (step << 11 | step);
+                    ASSERT_EQ(expected, screen.Word(i)) << "at " << x << "," << y;
                 }
-            }
-        }
-    }
-}
-
-TEST(ScreenDither, SixBitGreenFollowsThePattern) {
-    StagingScreen screen(16);
-    ASSERT_TRUE(screen.Ready());
-    for (const PatternCase& c : SIX_BIT_PATTERNS) {
-        int value = 4 + c.remainder;
-        std::vector<unsigned char> row = FlatRow(16, 0, value, 0);
-        for (int y = 0; y < 8; y++) {
-            BlitRow(screen.target.dc, y, 9, 24, row.data());
-            for (int i = 0; i < 16; i++) {
-                int x = 9 + i;
-                bool raised = (c.rows[y & 7] >> (x & 7)) & 1;
-                unsigned expected = (raised ? 2u : 1u) << 5;
-                ASSERT_EQ(expected, screen.Word(i)) << "green " << value << " at " << x << "," << y;
             }
         }
     }
@@ -181,6 +179,7 @@ TEST(ScreenDither, TopValuesAreNeverRaisedPastTheField) {
         {16, 0, 1, 0, 0},     {16, 0, 2, 0, 0},
     };
     for (const CapCase& c : cases) {
+        SCOPED_TRACE("format " + std::to_string(c.format) + " value " + std::to_string(c.value));
         StagingScreen screen(c.format);
         ASSERT_TRUE(screen.Ready());
         int shift = c.channel == 0 ? 0 : c.channel == 1 ? 5 : (c.format == 15 ? 10 : 11);
@@ -195,17 +194,15 @@ TEST(ScreenDither, TopValuesAreNeverRaisedPastTheField) {
             for (int i = 0; i < 8; i++) {
                 unsigned word = screen.Word(i);
                 unsigned field = word >> shift & mask;
-                EXPECT_EQ(0u, word & ~(mask << shift))
-                    << "format " << c.format << " value " << c.value << " spilled: " << word;
-                EXPECT_TRUE(field == c.low || field == c.high)
-                    << "format " << c.format << " value " << c.value << " field " << field;
+                EXPECT_EQ(0u, word & ~(mask << shift)) << "spilled: " << word;
+                EXPECT_TRUE(field == c.low || field == c.high) << "field " << field;
                 lows += field == c.low;
                 highs += field == c.high;
             }
         }
         if (c.low != c.high) {
-            EXPECT_GT(lows, 0) << "format " << c.format << " value " << c.value;
-            EXPECT_GT(highs, 0) << "format " << c.format << " value " << c.value;
+            EXPECT_GT(lows, 0);
+            EXPECT_GT(highs, 0);
         }
     }
 }
@@ -329,6 +326,7 @@ TEST(ScreenBlit, SpansAreClippedOnTheLeftAndCutAtTheStagingWidth) {
     std::vector<unsigned char> row = CountingRow(720);
     for (int format : formats) {
         for (const SpanCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", format " + std::to_string(format));
             StagingScreen screen(format);
             ASSERT_TRUE(screen.Ready());
             const int y = 3;
@@ -337,26 +335,22 @@ TEST(ScreenBlit, SpansAreClippedOnTheLeftAndCutAtTheStagingWidth) {
                 bool written = x >= c.first && x <= c.last;
                 unsigned shown = screen.target.Pixel(x, y);
                 if (!written) {
-                    ASSERT_EQ(StagingScreen::SENTINEL, shown)
-                        << c.name << " format " << format << " x " << x;
+                    ASSERT_EQ(StagingScreen::SENTINEL, shown) << "x " << x;
                 } else if (format >= 24) {
-                    ASSERT_EQ(CountingColour(c.firstSource + x - c.first), shown)
-                        << c.name << " format " << format << " x " << x;
+                    ASSERT_EQ(CountingColour(c.firstSource + x - c.first), shown) << "x " << x;
                 } else {
-                    ASSERT_NE(StagingScreen::SENTINEL, shown)
-                        << c.name << " format " << format << " x " << x;
+                    ASSERT_NE(StagingScreen::SENTINEL, shown) << "x " << x;
                 }
             }
             for (int y2 = 0; y2 < StagingScreen::TARGET_HEIGHT; y2++) {
                 if (y2 != y) {
-                    ASSERT_EQ(StagingScreen::SENTINEL, screen.target.Pixel(c.first, y2)) << c.name;
+                    ASSERT_EQ(StagingScreen::SENTINEL, screen.target.Pixel(c.first, y2));
                 }
             }
             /* Rows 1 to 4 of the section are never staged into. */
             int rowBytes = SCREEN_DIB_WIDTH * screen.pixelBytes;
             for (int b = rowBytes; b < screen.StagingBytes(); b++) {
-                ASSERT_EQ(StagingScreen::STAGING_FILL, ScreenDib.bits[b])
-                    << c.name << " format " << format << " byte " << b;
+                ASSERT_EQ(StagingScreen::STAGING_FILL, ScreenDib.bits[b]) << "byte " << b;
             }
         }
     }
@@ -371,21 +365,28 @@ TEST(ScreenBlit, OtherFormatsAndAClosedScreenDrawNothing) {
         for (int format : formats) {
             ScreenFormat = format;
             BlitRow(screen.target.dc, 0, 0, 9, row.data());
-            EXPECT_EQ(StagingScreen::SENTINEL, screen.target.Pixel(0, 0)) << "format " << format;
-            EXPECT_EQ(StagingScreen::STAGING_FILL, ScreenDib.bits[0]) << "format " << format;
+            SCOPED_TRACE("format " + std::to_string(format));
+            EXPECT_EQ(StagingScreen::SENTINEL, screen.target.Pixel(0, 0));
+            EXPECT_EQ(StagingScreen::STAGING_FILL, ScreenDib.bits[0]);
         }
     }
     /* Closed: no staging bits. A blit in every format must neither touch
        memory nor draw. */
     EXPECT_EQ(nullptr, ScreenDib.bits);
     EXPECT_EQ(nullptr, ScreenDib.memDC);
-    HDC dc = CreateCompatibleDC(NULL);
+    TestCanvas target(StagingScreen::TARGET_WIDTH, StagingScreen::TARGET_HEIGHT,
+                      StagingScreen::SENTINEL);
+    ASSERT_TRUE(target.Ready());
+    std::vector<unsigned> before = target.Pixels();
     const int drawn[] = {15, 16, 24, 32};
     for (int format : drawn) {
+        SCOPED_TRACE("format " + std::to_string(format));
         ScreenFormat = format;
-        BlitRow(dc, 0, 0, 9, row.data());
+        for (int y = 0; y < StagingScreen::TARGET_HEIGHT; y++) {
+            BlitRow(target.dc, y, 0, 9, row.data());
+        }
+        EXPECT_TRUE(SamePixels(before, target.Pixels(), target.width));
     }
-    DeleteDC(dc);
     ScreenFormat = 0;
 }
 

@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "text/text.h"
+#include "assertions.h"
 #include "test_support.h"
 
 TEST(RoundHalfAway, RoundsHalvesAwayFromZero) {
@@ -13,7 +14,8 @@ TEST(RoundHalfAway, RoundsHalvesAwayFromZero) {
         {-0.5, -1}, {1e-17, 0}, {-1e-17, 0}, {7.0, 7},      {-7.0, -7}, {6.51, 7}, {-6.49, -6},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.expected, RoundHalfAway(c.value)) << c.value;
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(c.expected, RoundHalfAway(c.value));
     }
 }
 
@@ -28,14 +30,16 @@ TEST(RotatedBounds, BoxOfAnExtentAtEachAngle) {
         {100, 20, 90, -19, 0, 0, 99},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                     std::to_string(c.angle));
         POINT corners[4] = {
             {0, 0}, {c.width - 1, 0}, {c.width - 1, c.height - 1}, {0, c.height - 1}};
         int minX, minY, maxX, maxY;
         RotatedBounds(corners, c.angle, &minX, &minY, &maxX, &maxY);
-        EXPECT_EQ(c.minX, minX) << c.width << "x" << c.height << " at " << c.angle;
-        EXPECT_EQ(c.minY, minY) << c.width << "x" << c.height << " at " << c.angle;
-        EXPECT_EQ(c.maxX, maxX) << c.width << "x" << c.height << " at " << c.angle;
-        EXPECT_EQ(c.maxY, maxY) << c.width << "x" << c.height << " at " << c.angle;
+        EXPECT_EQ(c.minX, minX);
+        EXPECT_EQ(c.minY, minY);
+        EXPECT_EQ(c.maxX, maxX);
+        EXPECT_EQ(c.maxY, maxY);
     }
 }
 
@@ -49,10 +53,12 @@ TEST(RotatePoint, TurnsClockwiseOnScreenForPositiveAngles) {
         {3, 4, 180, -3, -4}, {10, 0, 30, 9, 5},   {0, 0, 123, 0, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " at " +
+                     std::to_string(c.angle));
         int x, y;
         RotatePoint(c.x, c.y, c.angle, &x, &y);
-        EXPECT_EQ(c.rotatedX, x) << c.x << "," << c.y << " at " << c.angle;
-        EXPECT_EQ(c.rotatedY, y) << c.x << "," << c.y << " at " << c.angle;
+        EXPECT_EQ(c.rotatedX, x);
+        EXPECT_EQ(c.rotatedY, y);
     }
 }
 
@@ -109,23 +115,24 @@ TEST_F(SyntheticCatalogue, FontDescriptionStartsFromTheSystemFont) {
          system.lfWeight, system.lfItalic, 0, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         LOGFONTA font;
         memset(&font, 0x5A, sizeof(font));
         BuildTextFont(&font, c.height, c.bold, c.italic, c.face, c.escapement);
-        EXPECT_STREQ(c.expectedFace, font.lfFaceName) << c.name;
-        EXPECT_EQ(c.height, font.lfHeight) << c.name;
-        EXPECT_EQ(c.width, font.lfWidth) << c.name;
-        EXPECT_EQ(c.escapement, font.lfEscapement) << c.name;
-        EXPECT_EQ(c.weight, font.lfWeight) << c.name;
-        EXPECT_EQ(c.italicByte, font.lfItalic) << c.name;
-        EXPECT_EQ(c.charSet, font.lfCharSet) << c.name;
-        EXPECT_EQ(c.pitch, font.lfPitchAndFamily) << c.name;
-        EXPECT_EQ(DRAFT_QUALITY, font.lfQuality) << c.name;
-        EXPECT_EQ(system.lfOrientation, font.lfOrientation) << c.name;
-        EXPECT_EQ(system.lfUnderline, font.lfUnderline) << c.name;
-        EXPECT_EQ(system.lfStrikeOut, font.lfStrikeOut) << c.name;
-        EXPECT_EQ(system.lfOutPrecision, font.lfOutPrecision) << c.name;
-        EXPECT_EQ(system.lfClipPrecision, font.lfClipPrecision) << c.name;
+        EXPECT_STREQ(c.expectedFace, font.lfFaceName);
+        EXPECT_EQ(c.height, font.lfHeight);
+        EXPECT_EQ(c.width, font.lfWidth);
+        EXPECT_EQ(c.escapement, font.lfEscapement);
+        EXPECT_EQ(c.weight, font.lfWeight);
+        EXPECT_EQ(c.italicByte, font.lfItalic);
+        EXPECT_EQ(c.charSet, font.lfCharSet);
+        EXPECT_EQ(c.pitch, font.lfPitchAndFamily);
+        EXPECT_EQ(DRAFT_QUALITY, font.lfQuality);
+        EXPECT_EQ(system.lfOrientation, font.lfOrientation);
+        EXPECT_EQ(system.lfUnderline, font.lfUnderline);
+        EXPECT_EQ(system.lfStrikeOut, font.lfStrikeOut);
+        EXPECT_EQ(system.lfOutPrecision, font.lfOutPrecision);
+        EXPECT_EQ(system.lfClipPrecision, font.lfClipPrecision);
     }
     EXPECT_EQ(15u, strlen(DEFAULT_TEXT_FACE));
 }
@@ -249,17 +256,18 @@ TEST_F(RealText, RasterIsTheMeasuredExtentTurnedByTheAngle) {
         {270, h, w, ink.minY, w - 1 - ink.maxX, ink.maxY, w - 1 - ink.minX},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
         PackedDib* turned =
             RenderTextDib(host.hwnd, 13, 0, 0, "Physical", 0, nullptr, c.angle, 0xFFFFFF);
-        ASSERT_NE(nullptr, turned) << c.angle;
-        EXPECT_EQ(c.width, turned->biWidth) << c.angle;
-        EXPECT_EQ(c.height, turned->biHeight) << c.angle;
+        ASSERT_NE(nullptr, turned);
+        EXPECT_EQ(c.width, turned->biWidth);
+        EXPECT_EQ(c.height, turned->biHeight);
         PixelBox box = FindInk(turned);
-        ASSERT_FALSE(box.Empty()) << c.angle;
-        EXPECT_NEAR(c.minX, box.minX, 2) << c.angle;
-        EXPECT_NEAR(c.minY, box.minY, 2) << c.angle;
-        EXPECT_NEAR(c.maxX, box.maxX, 2) << c.angle;
-        EXPECT_NEAR(c.maxY, box.maxY, 2) << c.angle;
+        ASSERT_FALSE(box.Empty());
+        EXPECT_NEAR(c.minX, box.minX, 2);
+        EXPECT_NEAR(c.minY, box.minY, 2);
+        EXPECT_NEAR(c.maxX, box.maxX, 2);
+        EXPECT_NEAR(c.maxY, box.maxY, 2);
         GlobalFreeLocked(turned);
     }
     GlobalFreeLocked(upright);
@@ -296,7 +304,7 @@ TEST_F(RealText, EmptyTextHasNoSizeAndNoRaster) {
     TestImage image(40, 20, 24, 90);
     std::vector<unsigned char> before = image.Snapshot();
     DrawLabel(host.hwnd, image.dib, "", 0, 0, 40, 20, 255, 255, 255, 13);
-    EXPECT_TRUE(before == image.Snapshot());
+    EXPECT_TRUE(SameBytes(before, image.Snapshot()));
 }
 
 TEST_F(RealText, DrawRotatedTextRestoresTheDeviceContext) {

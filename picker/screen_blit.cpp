@@ -36,12 +36,8 @@ int CreateScreenDibSection(HDC screenDC, int width, int height, unsigned char** 
         RGBQUAD colours[256];
     } info;
     memset(&info, 0, sizeof(info));
-    info.header.biSize = sizeof(info.header);
-    info.header.biWidth = width;
-    info.header.biHeight = height;
+    DibFillHeader(&info.header, width, height, GetDeviceCaps(screenDC, BITSPIXEL));
     info.header.biPlanes = (WORD)GetDeviceCaps(screenDC, PLANES);
-    info.header.biBitCount = (WORD)GetDeviceCaps(screenDC, BITSPIXEL);
-    info.header.biCompression = BI_RGB;
     void* pixels = NULL;
     HBITMAP section =
         CreateDIBSection(screenDC, (BITMAPINFO*)&info, DIB_RGB_COLORS, &pixels, NULL, 0);

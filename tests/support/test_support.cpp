@@ -16,11 +16,7 @@ TestImage::TestImage(int width, int height, int bitCount, unsigned char fill) {
     dib = (PackedDib*)GlobalLock(handle);
     memset(Bytes() + DIB_HEADER_SIZE, fill, size - DIB_HEADER_SIZE);
     memset(Bytes() + size, 0xA5, TEST_IMAGE_GUARD);
-    dib->biSize = DIB_HEADER_SIZE;
-    dib->biWidth = width;
-    dib->biHeight = height;
-    dib->biPlanes = 1;
-    dib->biBitCount = (WORD)bitCount;
+    DibFillHeader(dib, width, height, bitCount);
 }
 
 TestImage::~TestImage() {

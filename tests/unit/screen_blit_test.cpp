@@ -26,12 +26,8 @@ struct StagingScreen {
             BITMAPINFOHEADER header;
             DWORD masks[3];
         } info = {};
-        info.header.biSize = sizeof(info.header);
-        info.header.biWidth = SCREEN_DIB_WIDTH;
-        info.header.biHeight = -SCREEN_DIB_HEIGHT;
-        info.header.biPlanes = 1;
-        info.header.biBitCount = (WORD)(format == 15 ? 16 : format);
-        info.header.biCompression = BI_RGB;
+        DibFillHeader(&info.header, SCREEN_DIB_WIDTH, -SCREEN_DIB_HEIGHT,
+                      format == 15 ? 16 : format);
         if (format == 16) {
             info.header.biCompression = BI_BITFIELDS;
             info.masks[0] = 0xF800;

@@ -194,3 +194,70 @@ Plugin::~Plugin() {
 void* Plugin::Export(int ordinal) const {
     return (void*)GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
 }
+
+static std::string ReadAll(HANDLE pipe) {
+    std::string text;
+    char buffer[4096];
+    DWORD n;
+    while (ReadFile(pipe, buffer, sizeof(buffer), &n, nullptr) && n > 0) {
+        text.append(buffer, n);
+    }
+    return text;
+}
+
+ProcessRun RunProgram(const std::string& commandLine, bool mergeErrors,
+                      const std::function<void(const PROCESS_INFORMATION&)>& whileRunning,
+                      DWORD timeoutMs) {
+    ProcessRun run;
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) {
+        return run;
+    }
+    if (!mergeErrors && !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+        CloseHandle(outRead);
+        CloseHandle(outWrite);
+        return run;
+    }
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    if (errRead != nullptr) {
+        SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    }
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite;
+    startup.hStdError = mergeErrors ? outWrite : errWrite;
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back(0);
+    PROCESS_INFORMATION process = {};
+    run.started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &startup, &process) != 0;
+    CloseHandle(outWrite);
+    if (errWrite != nullptr) {
+        CloseHandle(errWrite);
+    }
+    if (run.started) {
+        if (whileRunning) {
+            whileRunning(process);
+        }
+        run.ended = WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0;
+        if (!run.ended) {
+            TerminateProcess(process.hProcess, 99);
+            WaitForSingleObject(process.hProcess, INFINITE);
+        }
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        run.out = ReadAll(outRead);
+        if (errRead != nullptr) {
+            run.err = ReadAll(errRead);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(outRead);
+    if (errRead != nullptr) {
+        CloseHandle(errRead);
+    }
+    return run;
+}

@@ -2,6 +2,7 @@
 #define BIO_TEST_SUPPORT_H
 
 #include <windows.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,22 @@ template <typename IsInk> PixelBox BoxWhere(int x0, int y0, int x1, int y1, IsIn
     }
     return box;
 }
+
+/* A program run as a process of its own, with what it printed. */
+struct ProcessRun {
+    bool started = false;
+    bool ended = false; /* within the time allowed; otherwise it was terminated */
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string out, err; /* with mergeErrors, both streams are in out */
+};
+
+/* Runs a command line with its standard output and error on pipes. While it
+   runs, whileRunning (if given) may drive it; then the program has up to
+   timeoutMs to end. Outputs are read once it has ended, so they must fit the
+   pipes (a few kilobytes). */
+ProcessRun RunProgram(const std::string& commandLine, bool mergeErrors,
+                      const std::function<void(const PROCESS_INFORMATION&)>& whileRunning = nullptr,
+                      DWORD timeoutMs = 60000);
 
 /* Directory of the running test program, with a trailing backslash. */
 std::string ProgramDirectory();

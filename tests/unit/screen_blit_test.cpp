@@ -252,14 +252,15 @@ TEST(ScreenBlit, SixteenBitPacking) {
         {16, 0x00, 0xFC, 0x00, 63u << 5, 0x00FC00},
     };
     for (const PackCase& c : cases) {
+        SCOPED_TRACE("format " + std::to_string(c.format) + ", colour " + std::to_string(c.shown));
         StagingScreen screen(c.format);
         ASSERT_TRUE(screen.Ready());
         std::vector<unsigned char> row = FlatRow(1, c.blue, c.green, c.red);
         BlitRow(screen.target.dc, 2, 40, 40, row.data());
-        EXPECT_EQ(c.word, screen.Word(0)) << "format " << c.format;
+        EXPECT_EQ(c.word, screen.Word(0));
         /* bit 15 of 5-5-5 is 0 and the target shows the packed colour */
         unsigned shown = screen.target.Pixel(40, 2) & (c.format == 15 ? 0xF8F8F8 : 0xF8FCF8);
-        EXPECT_EQ(c.shown, shown) << "format " << c.format << " shown " << std::hex << shown;
+        EXPECT_EQ(c.shown, shown) << "shown " << std::hex << shown;
         EXPECT_EQ(StagingScreen::SENTINEL, screen.target.Pixel(41, 2));
     }
 }
@@ -276,6 +277,8 @@ TEST(ScreenBlit, TrueColourStoresChannelsInProbedOrder) {
     };
     std::vector<unsigned char> row = CountingRow(256);
     for (const OrderCase& c : cases) {
+        SCOPED_TRACE("format " + std::to_string(c.format) + ", red at " +
+                     std::to_string(c.redIndex) + ", green at " + std::to_string(c.greenIndex));
         StagingScreen screen(c.format);
         ASSERT_TRUE(screen.Ready());
         ScreenDib.redIndex = c.redIndex;
@@ -285,15 +288,14 @@ TEST(ScreenBlit, TrueColourStoresChannelsInProbedOrder) {
         for (int i = 0; i < 256; i++) {
             const unsigned char* p = screen.StagingPixel(i);
             unsigned colour = (unsigned)p[c.redIndex] << 16 | p[c.greenIndex] << 8 | p[c.blueIndex];
-            ASSERT_EQ(CountingColour(i), colour) << "format " << c.format << " pixel " << i;
+            ASSERT_EQ(CountingColour(i), colour) << "pixel " << i;
             if (c.format == 32) {
                 ASSERT_EQ(StagingScreen::STAGING_FILL, p[3]) << "pixel " << i;
             }
         }
         if (c.redIndex == 2 && c.blueIndex == 0) {
             for (int i = 0; i < 256; i++) {
-                ASSERT_EQ(CountingColour(i), screen.target.Pixel(i, 0))
-                    << "format " << c.format << " x " << i;
+                ASSERT_EQ(CountingColour(i), screen.target.Pixel(i, 0)) << "x " << i;
             }
         }
     }

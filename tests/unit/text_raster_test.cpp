@@ -184,6 +184,7 @@ TEST(BlendLabelRaster, MixesByRedCoverageAtTheCentredOffset) {
     ASSERT_NE(nullptr, raster);
     for (const auto& colour : colours) {
         for (const auto& place : placements) {
+            SCOPED_TRACE(std::string(colour.name) + ", " + place.name);
             TestImage image(12, 8, 24, colour.fill);
             BlendLabelRaster(image.dib, raster, place.x, place.y, place.width, place.height,
                              colour.red, colour.green, colour.blue);
@@ -193,11 +194,10 @@ TEST(BlendLabelRaster, MixesByRedCoverageAtTheCentredOffset) {
                     int i = px - place.originX, j = py - place.originY;
                     bool covered = i >= 0 && i < RASTER_W && j >= 0 && j < RASTER_H;
                     unsigned expected = covered ? colour.expected[(i + j) % 3] : untouched;
-                    EXPECT_EQ(expected, image.Pixel(px, py))
-                        << colour.name << ", " << place.name << " at " << px << "," << py;
+                    EXPECT_EQ(expected, image.Pixel(px, py)) << "at " << px << "," << py;
                 }
             }
-            EXPECT_TRUE(image.GuardIntact()) << colour.name << ", " << place.name;
+            EXPECT_TRUE(image.GuardIntact());
         }
     }
     GlobalFreeLocked(raster);

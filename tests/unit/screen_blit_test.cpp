@@ -359,13 +359,18 @@ TEST(ScreenBlit, OtherFormatsAndAClosedScreenDrawNothing) {
     {
         StagingScreen screen(32);
         ASSERT_TRUE(screen.Ready());
+        std::vector<unsigned> targetBefore = screen.target.Pixels();
+        std::vector<unsigned char> stagingBefore(ScreenDib.bits,
+                                                 ScreenDib.bits + screen.StagingBytes());
         const int formats[] = {0, 1, 4, 8, 17};
         for (int format : formats) {
+            SCOPED_TRACE("format " + std::to_string(format));
             ScreenFormat = format;
             BlitRow(screen.target.dc, 0, 0, 9, row.data());
-            SCOPED_TRACE("format " + std::to_string(format));
-            EXPECT_EQ(StagingScreen::SENTINEL, screen.target.Pixel(0, 0));
-            EXPECT_EQ(StagingScreen::STAGING_FILL, ScreenDib.bits[0]);
+            EXPECT_TRUE(SamePixels(targetBefore, screen.target.Pixels(), screen.target.width));
+            EXPECT_TRUE(SameBytes(
+                stagingBefore, std::vector<unsigned char>(ScreenDib.bits,
+                                                          ScreenDib.bits + screen.StagingBytes())));
         }
     }
     /* Closed: no staging bits. A blit in every format must neither touch

@@ -18,7 +18,8 @@ static void FillRows(PackedDib* image, int width, PixelRow* rowBuffer, int first
     }
 }
 
-/* "Biorythm" is the title's own spelling, which the host's users know it by. */
+/* "Biorythm" is the title's established spelling: charts made by every
+   version of the plug-in read the same. */
 void BuildBandTexts(BandTexts* texts) {
     snprintf(texts->title, sizeof(texts->title), "Biorythm of the month of %d/%d",
              BioSettings.viewMonth, BioSettings.viewYear);

@@ -232,11 +232,7 @@ std::string SavePng(const Capture& capture, const std::string& path) {
     long long stride = DibStride(capture.width, 24);
     std::vector<unsigned char> block((size_t)(DIB_HEADER_SIZE + stride * capture.height));
     PackedDib* image = (PackedDib*)block.data();
-    image->biSize = DIB_HEADER_SIZE;
-    image->biWidth = capture.width;
-    image->biHeight = capture.height;
-    image->biPlanes = 1;
-    image->biBitCount = 24;
+    DibFillHeader(image, capture.width, capture.height, 24);
     for (int y = 0; y < capture.height; y++) {
         unsigned char* row = block.data() + DIB_HEADER_SIZE + (capture.height - 1 - y) * stride;
         for (int x = 0; x < capture.width; x++) {

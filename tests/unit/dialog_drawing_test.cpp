@@ -149,9 +149,9 @@ static void ExpectTemplate(const TemplateHeader& header, const TemplateItem* exp
     EXPECT_EQ((short)r.Word(), header.cy);
     EXPECT_EQ(r.NameOrOrdinal(), L"") << "menu";
     EXPECT_EQ(r.NameOrOrdinal(), L"") << "class";
-    EXPECT_TRUE(r.NameOrOrdinal() == header.caption) << "caption";
+    EXPECT_EQ(std::wstring(header.caption), r.NameOrOrdinal()) << "caption";
     EXPECT_EQ(r.Word(), 10) << "points";
-    EXPECT_TRUE(r.NameOrOrdinal() == L"돋움") << "face";
+    EXPECT_EQ(std::wstring(L"돋움"), r.NameOrOrdinal()) << "face";
 
     for (int i = 0; i < count; i++) {
         const TemplateItem& e = expected[i];
@@ -172,8 +172,8 @@ static void ExpectTemplate(const TemplateHeader& header, const TemplateItem* exp
         EXPECT_EQ(y, e.y);
         EXPECT_EQ(cx, e.cx);
         EXPECT_EQ(cy, e.cy);
-        EXPECT_TRUE(windowClass == e.windowClass) << "class differs";
-        EXPECT_TRUE(text == e.text) << "text differs (" << text.size() << " characters)";
+        EXPECT_EQ(std::wstring(e.windowClass), windowClass) << "class";
+        EXPECT_EQ(std::wstring(e.text), text) << "text";
         EXPECT_EQ(extra, 0);
     }
 }

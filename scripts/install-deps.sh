@@ -6,7 +6,7 @@
 # re-run.
 set -e
 packages=(cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth
-          fonts-nanum fonts-ipafont-gothic googletest clang-format
+          fonts-nanum fonts-ipafont-gothic fonts-wqy-microhei googletest clang-format
           xdotool x11-apps python3)
 missing=()
 for p in "${packages[@]}"; do

@@ -43,5 +43,6 @@ void RemoveTemporaryDir(const char* directory);
 /* The commands beyond render, title and options. */
 int View(int argc, char** argv);
 int Info(int argc, char** argv);
+int Compat(int argc, char** argv);
 
 #endif

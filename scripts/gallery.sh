@@ -9,6 +9,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/build.sh" "$root/build" >/dev/null
 prefix=$root/build/wineprefix-gallery
 # The prefix's server goes down while its display is still there.
+WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
 "$root/scripts/with-xvfb.sh" bash -c '
   python3 "$1/scripts/gallery.py" "$1/build" "$2" "$1/docs"; status=$?
   WINEPREFIX="$2" wineserver -k 2>/dev/null

@@ -82,6 +82,18 @@ class TextTest(unittest.TestCase):
         self.assertBytes(b"", run.stdout)
         self.assertBytes((line + "\n").encode("utf-8"), run.stderr)
 
+    def test_compatibility_lines_in_utf8(self):
+        """The module holds them in code page 932; the system's is 949 here."""
+        expected = ("emotional  86  感情の相性[  86 ]% \t気持が通じ合う\r\n"
+                    "physical   41  身体の相性[  41 ]% \tまあまあ\r\n").encode("utf-8")
+        arguments = ("compat", "--man", "1970-07-06", "--woman", "1996-11-16")
+        received, status = run_on_terminal(*arguments)
+        self.assertEqual(0, status, received)
+        self.assertBytes(expected, received)
+        run = run_piped(*arguments)
+        self.assertEqual(0, run.returncode, run.stderr)
+        self.assertBytes(expected.replace(b"\r\n", b"\n"), run.stdout)
+
     def test_info_lines_end_in_a_bare_line_feed(self):
         run = run_piped("info")
         self.assertEqual(0, run.returncode, run.stderr)

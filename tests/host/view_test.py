@@ -31,6 +31,22 @@ def biohost_env():
     return env
 
 
+def stop_prefix_server():
+    """Wine ties a prefix's desktop to the display its server first met: the
+    server must start with this test's display and end with it."""
+    env = dict(os.environ, WINEPREFIX=os.path.abspath(PREFIX))
+    for flag in ("-k", "-w"):
+        subprocess.run(["wineserver", flag], env=env, capture_output=True, timeout=60)
+
+
+def setUpModule():
+    stop_prefix_server()
+
+
+def tearDownModule():
+    stop_prefix_server()
+
+
 def settings_ints(directory):
     with open(os.path.join(directory, "vy_bio.dat"), "rb") as file:
         data = file.read()

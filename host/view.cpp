@@ -81,12 +81,15 @@ static void RenderView(void) {
         /* No completion message: the window keeps the image it had. */
         FreeHostImage(pendingImage);
         pendingImage = NULL;
-        if (!viewFailed) {
+        /* Said once until a render succeeds; set first, as the message box
+           runs a message loop that may start another render. */
+        int sayIt = !viewFailed;
+        viewFailed = 1;
+        if (sayIt) {
             ViewError("FilterProc returned %d without its completion message: the image was "
                       "not drawn",
                       result);
         }
-        viewFailed = 1;
         return;
     }
     viewFailed = 0;

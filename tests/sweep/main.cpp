@@ -21,6 +21,7 @@ static DWORD caseLimitMs = 60000;
 static std::map<std::string, int> caseCounts;
 static std::string currentKind;
 static int currentIndex;
+static bool traceCases;
 
 std::mt19937& SweepRandom() {
     return generator;
@@ -91,6 +92,11 @@ void BeginCase(const std::string& kind, const std::string& description) {
     caseStarted = GetTickCount();
     InterlockedExchange(&caseRunning, 1);
     LeaveCriticalSection(&caseLock);
+    /* Beside Wine's own trace on stderr, to find the case a trace line belongs to. */
+    if (traceCases) {
+        fprintf(stderr, "sweep case: %s\n", currentCase);
+        fflush(stderr);
+    }
 }
 
 void CountCase(const std::string& kind) {
@@ -147,6 +153,7 @@ int main(int argc, char** argv) {
     if (const char* limit = Option(argc, argv, "--case-seconds", "BIO_SWEEP_CASE_SECONDS")) {
         caseLimitMs = (DWORD)atoi(limit) * 1000;
     }
+    traceCases = Option(argc, argv, "--trace-cases", "BIO_SWEEP_TRACE_CASES") != nullptr;
     generator.seed(seed);
     printf("sweep seed %u (repeat with --seed=%u or BIO_SWEEP_SEED=%u), scale %d%%, "
            "%lu s per case at most\n",

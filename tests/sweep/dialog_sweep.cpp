@@ -252,18 +252,113 @@ TEST_F(DialogSweep, EditInputAndOkStoreFieldsInRange) {
     }
 }
 
+/* The compatibility dialog's six date fields, opened from the settings dialog. */
+static const struct {
+    int id, field, minimum, maximum;
+} PEAR_EDITS[] = {
+    {IDC_MALE_YEAR, 6, 1, 3000},   {IDC_MALE_MONTH, 7, 1, 12},    {IDC_MALE_DAY, 8, 1, 31},
+    {IDC_FEMALE_YEAR, 9, 1, 3000}, {IDC_FEMALE_MONTH, 10, 1, 12}, {IDC_FEMALE_DAY, 11, 1, 31},
+};
+
+/* Any text in the compatibility dialog's fields, a check, and its close
+   button: the file it saves is 60 bytes, the six dates within their ranges
+   (exact for ASCII texts), every other field as the file held it. */
+TEST_F(DialogSweep, CompatibilityEditInputStoresDatesInRange) {
+    const int runs = SweepCount(12);
+    for (int run = 0; run < runs && !HasFailure(); run++) {
+        TempDir directory;
+        std::vector<int> original;
+        for (int i = 0; i < 15; i++) {
+            original.push_back(EdgeOrRandomInt());
+        }
+        WriteFileBytes(directory.File("vy_bio.dat"), IntBytes(original));
+        EditInput inputs[6];
+        std::string description;
+        for (int e = 0; e < 6; e++) {
+            inputs[e] = RandomInput();
+            CountCase(std::string("compatibility edit input: ") + inputs[e].kind + ", " +
+                      WayName(inputs[e].way));
+            description +=
+                std::string(e ? "; " : "") + inputs[e].kind + " (" + WayName(inputs[e].way) + ")";
+        }
+        BeginCase("compatibility dialog edits, then its close button", description);
+        std::wstring seen[6];
+        bool opened = false, closed = false;
+        int result =
+            RunFilterOption(filterOption, owner.hwnd, directory.Path(), [&](HWND settings) {
+                HWND pear = OpenNestedDialog(settings, IDC_COMPATIBILITY);
+                opened = pear != nullptr;
+                if (pear) {
+                    for (int e = 0; e < 6; e++) {
+                        Enter(pear, PEAR_EDITS[e].id, inputs[e]);
+                        seen[e] = FullText(pear, PEAR_EDITS[e].id);
+                    }
+                    ClickButton(pear, IDC_PEAR_CHECK);
+                    ClickButton(pear, IDOK);
+                    closed = WaitUntilClosed(pear);
+                    if (!closed) {
+                        PostMessageW(pear, WM_COMMAND, IDCANCEL, 0);
+                        WaitUntilClosed(pear);
+                    }
+                }
+                ClickButton(settings, IDCANCEL);
+            });
+        EXPECT_EQ(1, result) << CaseName();
+        EXPECT_TRUE(opened && closed)
+            << CaseName() << ": opened " << opened << ", closed " << closed;
+        std::vector<unsigned char> bytes = ReadFileBytes(directory.File("vy_bio.dat"));
+        ASSERT_EQ(60u, bytes.size()) << CaseName();
+        int stored[15];
+        memcpy(stored, bytes.data(), sizeof(stored));
+        std::vector<int> expected = original;
+        for (int e = 0; e < 6; e++) {
+            int field = PEAR_EDITS[e].field;
+            EXPECT_TRUE(stored[field] >= PEAR_EDITS[e].minimum &&
+                        stored[field] <= PEAR_EDITS[e].maximum)
+                << CaseName() << ": field " << field << " stored " << stored[field];
+            if (inputs[e].way == LEFT_AS_SHOWN) {
+                expected[field] = StoredValue(std::to_wstring(original[field]),
+                                              PEAR_EDITS[e].minimum, PEAR_EDITS[e].maximum);
+            } else if (IsAscii(seen[e])) {
+                expected[field] =
+                    StoredValue(seen[e], PEAR_EDITS[e].minimum, PEAR_EDITS[e].maximum);
+            } else {
+                expected[field] = stored[field];
+            }
+        }
+        for (int i = 0; i < 15; i++) {
+            EXPECT_EQ(expected[i], stored[i]) << CaseName() << ": field " << i;
+        }
+        EndCase();
+    }
+}
+
 /* A save that cannot be made: FilterOption still returns 1, nothing appears
    in the directory, no temporary file is left behind, and what stood where
    the file would be keeps its kind and attributes. */
 TEST_F(DialogSweep, FailingSavesLeaveNothingBehind) {
     const int runs = SweepCount(4);
     for (int run = 0; run < runs && !HasFailure(); run++) {
-        for (int kind = 0; kind < 2; kind++) {
+        for (int kind = 0; kind < 3; kind++) {
             TempDir directory;
             std::string target;
+            std::vector<unsigned char> oldBytes;
             if (kind == 0) {
                 target = directory.path + "missing\\";
                 BeginCase("failing save: missing directory", target);
+            } else if (kind == 2) {
+                std::vector<int> fields;
+                for (int i = 0; i < 15; i++) {
+                    fields.push_back(EdgeOrRandomInt());
+                }
+                oldBytes = IntBytes(fields);
+                oldBytes.resize((size_t)RandomInt(0, 80), 0x77);
+                WriteFileBytes(directory.File("vy_bio.dat"), oldBytes);
+                DWORD extra = RandomInt(0, 1) ? FILE_ATTRIBUTE_HIDDEN : 0;
+                SetFileAttributesA(directory.File("vy_bio.dat").c_str(),
+                                   FILE_ATTRIBUTE_READONLY | extra);
+                target = directory.path;
+                BeginCase("failing save: a read-only file", target);
             } else {
                 CreateDirectoryA(directory.File("vy_bio.dat").c_str(), nullptr);
                 target = directory.path;
@@ -291,8 +386,12 @@ TEST_F(DialogSweep, FailingSavesLeaveNothingBehind) {
                 FindClose(search);
             }
             std::vector<std::string> expected;
-            if (kind == 1) {
+            if (kind != 0) {
                 expected.push_back("vy_bio.dat");
+            }
+            if (kind == 2) {
+                EXPECT_TRUE(oldBytes == ReadFileBytes(directory.File("vy_bio.dat")))
+                    << CaseName() << ": the read-only file changed";
             }
             EXPECT_TRUE(names == expected) << CaseName() << ": " << names.size() << " entries";
             EXPECT_FALSE(FileExists(directory.File("vy_bio.dat\\vy_bio.dat"))) << CaseName();

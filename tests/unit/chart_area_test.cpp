@@ -8,6 +8,7 @@
 
 #include "chart/chart.h"
 #include "settings/settings.h"
+#include "assertions.h"
 #include "chart_colours.h"
 #include "stepped_drawing.h"
 #include "test_support.h"
@@ -231,13 +232,8 @@ TEST_F(ChartArea, BoundedLoopsPaintWhatSteppingEveryRowPaints) {
         TestImage bounded(width, height, 24, 7), stepped(width, height, 24, 7);
         DrawChartArea(bounded.dib, top, rows);
         SteppedChartArea(stepped.dib, top, rows);
-        std::vector<unsigned char> a = bounded.Snapshot(), b = stepped.Snapshot();
-        size_t at = 0;
-        while (at < a.size() && a[at] == b[at]) {
-            at++;
-        }
-        ASSERT_EQ(a.size(), at) << width << "x" << height << ", area " << top << "+" << rows
-                                << ": first difference at byte " << at;
+        ASSERT_TRUE(SameBytes(stepped.Snapshot(), bounded.Snapshot()))
+            << width << "x" << height << ", area " << top << "+" << rows;
         EXPECT_TRUE(bounded.GuardIntact());
     }
 }
@@ -260,7 +256,7 @@ TEST_F(ChartArea, AreasOutsideTheImageOrTheIntegerRangePaintNothing) {
         TestImage image(40, 30, 24, 7);
         std::vector<unsigned char> before = image.Snapshot();
         DrawChartArea(image.dib, c.top, c.height);
-        EXPECT_TRUE(before == image.Snapshot());
+        EXPECT_TRUE(SameBytes(before, image.Snapshot()));
         EXPECT_TRUE(image.GuardIntact());
     }
 }

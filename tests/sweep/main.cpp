@@ -121,8 +121,9 @@ static DWORD WINAPI Watchdog(LPVOID) {
 }
 
 static LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception) {
-    fprintf(stderr, "\nSWEEP CRASH: exception %08lx in %s\n",
-            (unsigned long)exception->ExceptionRecord->ExceptionCode, CaseName().c_str());
+    fprintf(stderr, "\nSWEEP CRASH: exception %08lx %s %s\n",
+            (unsigned long)exception->ExceptionRecord->ExceptionCode,
+            caseRunning ? "in" : "between cases, after", CaseName().c_str());
     fflush(stderr);
     return EXCEPTION_CONTINUE_SEARCH;
 }

@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -37,9 +38,22 @@ def render(name, *arguments):
     print("wrote", path)
 
 
+def settled(window):
+    """The window's picture once it stops changing: a dialog paints its
+    controls one after another."""
+    previous = snapshot(window)
+    for _ in range(50):
+        time.sleep(0.3)
+        current = snapshot(window)
+        if current.rows == previous.rows:
+            return current
+        previous = current
+    return previous
+
+
 def save(window, name):
     path = os.path.join(OUT, name)
-    xwd_image.write_png(path, snapshot(window))
+    xwd_image.write_png(path, settled(window))
     print("wrote", path)
 
 
@@ -55,7 +69,6 @@ def settings_dialog_pictures(settings):
     known = all_windows()
     host = start("options", "--settings-dir", settings)
     dialog = new_window(known, SETTINGS_TITLE)
-    wait_for("the dialog to paint", lambda: snapshot(dialog).pixel(4, 40) != (0, 0, 0), 10)
     save(dialog, "settings-dialog.png")
     if "colorseldlg" in rc:
         known = all_windows()
@@ -85,7 +98,6 @@ def view_picture(settings):
     wait_for("the first render", lambda: "rendered" in host.stdout.readline())
     window = wait_for("the view window", lambda: next(
         iter(xdotool("search", "--name", ": month [0-9]").split()), None))
-    wait_for("the window to paint", lambda: snapshot(window).pixel(300, 300) != (0, 0, 0), 10)
     save(window, "biohost-view.png")
     keys(window, "alt+f", "x")
     host.wait(timeout=30)

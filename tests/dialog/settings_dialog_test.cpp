@@ -147,7 +147,6 @@ TEST_F(SettingsDialog, IsCentredOnTheScreen) {
 TEST_F(SettingsDialog, CommandsWithoutActionsLeaveTheDialogOpen) {
     bool openAfter = false;
     Run([&](HWND dialog) {
-        ClickButton(dialog, IDC_BACK_COLOR);
         SendMessageW(dialog, WM_COMMAND, IDC_COMPATIBILITY, 0);
         SendMessageW(dialog, WM_COMMAND, 113, 0);
         openAfter = IsWindowVisible(dialog) != 0;

@@ -188,3 +188,71 @@ TEST(SettingsDialogTemplate, HeaderAndSixteenControlsInOrder) {
         EXPECT_EQ(extra, 0);
     }
 }
+
+/* ---- The colour picker's template -------------------------------------------------------- */
+
+TEST(ColorSelectTemplate, HeaderAndFourteenControlsInOrder) {
+    const DWORD readout = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
+    const DWORD grey = WS_CHILD | WS_VISIBLE | SS_GRAYRECT;
+    const DWORD black = WS_CHILD | WS_VISIBLE | SS_BLACKRECT;
+    const TemplateItem expected[] = {
+        {100, L"#130", L"", 2, 2, 60, 50, grey},
+        {101, L"#130", L"", 67, 2, 10, 50, grey},
+        {105, L"#130", L"H:0", 2, 56, 35, 8, readout},
+        {106, L"#130", L"S:0", 2, 64, 35, 8, readout},
+        {107, L"#130", L"V:0", 2, 72, 35, 8, readout},
+        {111, L"#130", L"", 40, 56, 20, 20, grey},
+        {102, L"#130", L"", 86, 2, 60, 11, black},
+        {103, L"#130", L"", 86, 20, 60, 11, black},
+        {104, L"#130", L"", 86, 38, 60, 11, black},
+        {108, L"#130", L"R:0", 148, 4, 20, 8, readout},
+        {109, L"#130", L"G:0", 148, 22, 20, 8, readout},
+        {110, L"#130", L"B:0", 148, 40, 20, 8, readout},
+        {1, L"#128", L"OK", 72, 68, 48, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {2, L"#128", L"중지", 124, 68, 48, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+    };
+    HRSRC resource = FindResourceW(moduleInstance, L"ColorSelDlg", (LPCWSTR)RT_DIALOG);
+    ASSERT_NE(resource, nullptr) << "error " << GetLastError();
+    const BYTE* data = (const BYTE*)LockResource(LoadResource(moduleInstance, resource));
+    ASSERT_NE(data, nullptr);
+    TemplateReader r = {data, data};
+
+    EXPECT_EQ(r.Dword(), (DWORD)(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
+                                 DS_SETFONT));
+    EXPECT_EQ(r.Dword(), 0u) << "extended style";
+    WORD count = r.Word();
+    ASSERT_EQ(count, 14);
+    EXPECT_EQ((short)r.Word(), 34);
+    EXPECT_EQ((short)r.Word(), 12);
+    EXPECT_EQ((short)r.Word(), 178);
+    EXPECT_EQ((short)r.Word(), 84);
+    EXPECT_EQ(r.NameOrOrdinal(), L"") << "menu";
+    EXPECT_EQ(r.NameOrOrdinal(), L"") << "class";
+    EXPECT_TRUE(r.NameOrOrdinal() == L"색") << "caption";
+    EXPECT_EQ(r.Word(), 10) << "points";
+    EXPECT_TRUE(r.NameOrOrdinal() == L"돋움") << "face";
+
+    for (int i = 0; i < count; i++) {
+        const TemplateItem& e = expected[i];
+        r.Align();
+        DWORD style = r.Dword();
+        DWORD exStyle = r.Dword();
+        short x = (short)r.Word(), y = (short)r.Word(), cx = (short)r.Word(), cy = (short)r.Word();
+        short id = (short)r.Word();
+        std::wstring windowClass = r.NameOrOrdinal();
+        std::wstring text = r.NameOrOrdinal();
+        WORD extra = r.Word();
+        r.p += extra;
+        SCOPED_TRACE("control " + std::to_string(i) + " (id " + std::to_string(e.id) + ")");
+        EXPECT_EQ(id, e.id);
+        EXPECT_EQ(style, e.style);
+        EXPECT_EQ(exStyle, 0u);
+        EXPECT_EQ(x, e.x);
+        EXPECT_EQ(y, e.y);
+        EXPECT_EQ(cx, e.cx);
+        EXPECT_EQ(cy, e.cy);
+        EXPECT_TRUE(windowClass == e.windowClass) << "class differs";
+        EXPECT_TRUE(text == e.text) << "text differs (" << text.size() << " characters)";
+        EXPECT_EQ(extra, 0);
+    }
+}

@@ -104,7 +104,21 @@ POINT ScreenPoint(HWND control, int x, int y) {
 }
 
 void MovePointer(POINT screen) {
+    /* Wine can report the old position for a moment, and pointer events that X
+       delivers late can put it back: the position must hold for a while, or a press
+       lands where the pointer was. */
     SetCursorPos(screen.x, screen.y);
+    int held = 0;
+    WaitUntil([&] {
+        POINT now;
+        GetCursorPos(&now);
+        if (now.x == screen.x && now.y == screen.y) {
+            return ++held >= 5;
+        }
+        held = 0;
+        SetCursorPos(screen.x, screen.y);
+        return false;
+    });
 }
 
 void LeftButton(bool down) {
@@ -112,6 +126,23 @@ void LeftButton(bool down) {
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
     SendInput(1, &input, sizeof(input));
+}
+
+bool PressUntil(HWND dialog, const std::function<bool()>& started) {
+    for (int attempt = 0; attempt < 5; attempt++) {
+        LeftButton(true);
+        for (int waited = 0; waited < 1500; waited += POLL_MS) {
+            if (started()) {
+                return true;
+            }
+            Sleep(POLL_MS);
+        }
+        LeftButton(false);
+        WaitUntilIdle(dialog);
+        Sleep(100);
+    }
+    LeftButton(true);
+    return WaitUntil(started);
 }
 
 static Capture ReadScreen(const RECT& screen) {

@@ -37,10 +37,16 @@ std::vector<std::wstring> Readouts(HWND picker);
 std::wstring Joined(const std::vector<std::wstring>& texts);
 
 /* Pointer input as a user gives it: the cursor moved onto a point of a control
-   (client coordinates, may lie outside it), the left button pressed and released. */
+   (client coordinates, may lie outside it), the left button pressed and released.
+   MovePointer returns once the cursor is reported at the point. */
 POINT ScreenPoint(HWND control, int x, int y);
 void MovePointer(POINT screen);
 void LeftButton(bool down);
+/* Presses the left button and waits until started() holds. Wine can take an injected
+   press back before the dialog's thread reads the button (its key state is brought in
+   line with the X server's, where the button is up), and then no tracking starts; such
+   a press is released and made again, as a user would. Returns with the button down. */
+bool PressUntil(HWND dialog, const std::function<bool()>& started);
 
 /* A rectangle of the screen as 0xRRGGBB pixels, read until two reads agree. */
 Capture CaptureScreen(const RECT& screen);

@@ -139,6 +139,8 @@ struct PickerThroughHost : testing::Test {
                                        PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
                                        WaitUntilGone(picker);
                                    }
+                               } else {
+                                   CancelOtherDialogs(thread, settings);
                                }
                                WaitUntilIdle(settings);
                                run.swatchAfter = PrintClient(button, MARK);

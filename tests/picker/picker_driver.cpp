@@ -12,8 +12,8 @@ enum { POLL_MS = 10 };
 
 INT_PTR RunBeside(const std::function<INT_PTR()>& open, const std::function<void()>& script) {
     HANDLE returned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::thread driver([&] {
-        script();
+    /* Apart from the script, which may itself be stuck sending to the held thread. */
+    std::thread watchdog([&] {
         if (WaitForSingleObject(returned, WATCHDOG_MS) != WAIT_OBJECT_0) {
             const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
             fprintf(
@@ -23,9 +23,11 @@ INT_PTR RunBeside(const std::function<INT_PTR()>& open, const std::function<void
             TerminateProcess(GetCurrentProcess(), 3);
         }
     });
+    std::thread driver(script);
     INT_PTR result = open();
     SetEvent(returned);
     driver.join();
+    watchdog.join();
     CloseHandle(returned);
     return result;
 }
@@ -57,6 +59,30 @@ static BOOL CALLBACK FindCaptioned(HWND window, LPARAM lParam) {
         return FALSE;
     }
     return TRUE;
+}
+
+struct OthersSearch {
+    HWND keep;
+    std::vector<HWND> found;
+};
+
+static BOOL CALLBACK FindOthers(HWND window, LPARAM lParam) {
+    OthersSearch* search = (OthersSearch*)lParam;
+    wchar_t className[64] = L"";
+    GetClassNameW(window, className, 64);
+    if (window != search->keep && !wcscmp(className, L"#32770") && IsWindowVisible(window)) {
+        search->found.push_back(window);
+    }
+    return TRUE;
+}
+
+void CancelOtherDialogs(DWORD thread, HWND keep) {
+    OthersSearch search = {keep, {}};
+    EnumThreadWindows(thread, FindOthers, (LPARAM)&search);
+    for (HWND window : search.found) {
+        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        WaitUntilGone(window);
+    }
 }
 
 HWND WaitForDialog(DWORD thread, const wchar_t* caption) {

@@ -14,15 +14,18 @@
 enum { WAIT_MS = 10000 };
 
 /* Runs script() on a second thread while open() runs on this one; returns what open()
-   returned. If open() has not returned WATCHDOG_MS after the script ended (a tracking
-   loop that never ends holds this thread), the program reports the test as failed and
-   exits, since nothing can take the thread back. */
-enum { WATCHDOG_MS = 30000 };
+   returned. If open() has not returned within WATCHDOG_MS (a tracking loop that never
+   ends holds this thread), the program reports the test as failed and exits, since
+   nothing can take the thread back. */
+enum { WATCHDOG_MS = 60000 };
 INT_PTR RunBeside(const std::function<INT_PTR()>& open, const std::function<void()>& script);
 
 /* A visible dialog of the thread whose caption is the given text, or null after
    WAIT_MS. */
 HWND WaitForDialog(DWORD thread, const wchar_t* caption);
+/* Cancels every visible dialog of the thread but keep, e.g. one that a script did
+   not recognise. */
+void CancelOtherDialogs(DWORD thread, HWND keep);
 /* Waits until the window is gone; false after WAIT_MS. */
 bool WaitUntilGone(HWND window);
 /* Waits until the window's thread handles messages again (no tracking loop runs);

@@ -162,6 +162,7 @@ TEST(PickerWithoutScreenSection, OpensOnPlainControlsTracksAndCloses) {
                                     }
                                     HWND picker = WaitForDialog(thread, L"색");
                                     if (picker == nullptr) {
+                                        CancelOtherDialogs(thread, nullptr);
                                         return;
                                     }
                                     pickerFound = true;

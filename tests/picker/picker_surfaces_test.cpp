@@ -82,6 +82,7 @@ static SurfaceShots Shoot(HWND owner, int red, int green, int blue) {
               [&] {
                   HWND picker = WaitForDialog(thread, L"색");
                   if (picker == nullptr) {
+                      CancelOtherDialogs(thread, nullptr);
                       return;
                   }
                   shots.opened = true;

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "image/dib.h"
+
 typedef int(__cdecl* FilterProcFn)(HWND, BITMAPINFOHEADER*, int, const char*);
 
 static LRESULT CALLBACK Ignore(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -41,13 +43,9 @@ int main(int argc, char** argv) {
                                   windowClass.hInstance, NULL);
 
     size_t stride = ((size_t)width * 24 + 31) / 32 * 4;
-    size_t size = 40 + stride * (size_t)height;
+    size_t size = DIB_HEADER_SIZE + stride * (size_t)height;
     BITMAPINFOHEADER* image = (BITMAPINFOHEADER*)calloc(1, size);
-    image->biSize = 40;
-    image->biWidth = width;
-    image->biHeight = height;
-    image->biPlanes = 1;
-    image->biBitCount = 24;
+    DibFillHeader(image, width, height, 24);
 
     char directory[MAX_PATH];
     GetTempPathA(sizeof(directory), directory); /* normally holds no settings file */

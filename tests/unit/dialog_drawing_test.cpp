@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <iterator>
 #include <vector>
 
 #include "dialogs/dialogs.h"
@@ -121,9 +122,72 @@ struct TemplateItem {
     DWORD style;
 };
 
-TEST(SettingsDialogTemplate, HeaderAndSixteenControlsInOrder) {
-    const DWORD label = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
-    const DWORD edit = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+struct TemplateHeader {
+    const wchar_t* name; /* looked up in another case than the .rc spells it */
+    short x, y, cx, cy;
+    const wchar_t* caption;
+};
+
+/* Checks the dialog template's header (style, position, caption, font) and every
+   control in template order. */
+static void ExpectTemplate(const TemplateHeader& header, const TemplateItem* expected,
+                           int expectedCount) {
+    HRSRC resource = FindResourceW(moduleInstance, header.name, (LPCWSTR)RT_DIALOG);
+    ASSERT_NE(resource, nullptr) << "error " << GetLastError();
+    const BYTE* data = (const BYTE*)LockResource(LoadResource(moduleInstance, resource));
+    ASSERT_NE(data, nullptr);
+    TemplateReader r = {data, data};
+
+    EXPECT_EQ(r.Dword(), (DWORD)(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
+                                 DS_SETFONT));
+    EXPECT_EQ(r.Dword(), 0u) << "extended style";
+    WORD count = r.Word();
+    ASSERT_EQ(count, expectedCount);
+    EXPECT_EQ((short)r.Word(), header.x);
+    EXPECT_EQ((short)r.Word(), header.y);
+    EXPECT_EQ((short)r.Word(), header.cx);
+    EXPECT_EQ((short)r.Word(), header.cy);
+    EXPECT_EQ(r.NameOrOrdinal(), L"") << "menu";
+    EXPECT_EQ(r.NameOrOrdinal(), L"") << "class";
+    EXPECT_EQ(std::wstring(header.caption), r.NameOrOrdinal()) << "caption";
+    EXPECT_EQ(r.Word(), 10) << "points";
+    EXPECT_EQ(std::wstring(L"돋움"), r.NameOrOrdinal()) << "face";
+
+    for (int i = 0; i < count; i++) {
+        const TemplateItem& e = expected[i];
+        r.Align();
+        DWORD style = r.Dword();
+        DWORD exStyle = r.Dword();
+        short x = (short)r.Word(), y = (short)r.Word(), cx = (short)r.Word(), cy = (short)r.Word();
+        short id = (short)r.Word();
+        std::wstring windowClass = r.NameOrOrdinal();
+        std::wstring text = r.NameOrOrdinal();
+        WORD extra = r.Word();
+        r.p += extra;
+        SCOPED_TRACE("control " + std::to_string(i) + " (id " + std::to_string(e.id) + ")");
+        EXPECT_EQ(id, e.id);
+        EXPECT_EQ(style, e.style);
+        EXPECT_EQ(exStyle, 0u);
+        EXPECT_EQ(x, e.x);
+        EXPECT_EQ(y, e.y);
+        EXPECT_EQ(cx, e.cx);
+        EXPECT_EQ(cy, e.cy);
+        EXPECT_EQ(std::wstring(e.windowClass), windowClass) << "class";
+        EXPECT_EQ(std::wstring(e.text), text) << "text";
+        EXPECT_EQ(extra, 0);
+    }
+}
+
+static const DWORD TEMPLATE_LABEL = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
+static const DWORD TEMPLATE_EDIT = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+static const DWORD TEMPLATE_PUSH = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+static const DWORD TEMPLATE_DEFAULT = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
+
+/* The sixteen controls of its own and, left of OK, the button that opens the
+   compatibility dialog. */
+TEST(SettingsDialogTemplate, HeaderAndControlsInOrder) {
+    const DWORD label = TEMPLATE_LABEL;
+    const DWORD edit = TEMPLATE_EDIT;
     const TemplateItem expected[] = {
         {-1, L"#130", L"생일", 2, 6, 29, 8, label},
         {-1, L"#130", L"년", 45, 6, 24, 8, label},
@@ -139,60 +203,42 @@ TEST(SettingsDialogTemplate, HeaderAndSixteenControlsInOrder) {
         {111, L"#129", L"", 132, 26, 26, 12, edit},
         {-1, L"#130", L"배경의 색", 2, 48, 48, 8, label},
         {114, L"#128", L"-1", 48, 46, 32, 10, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW},
-        {1, L"#128", L"OK", 128, 94, 48, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {2, L"#128", L"중지", 180, 94, 48, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+        {112, L"#128", L"궁합(&G)", 76, 94, 48, 12, TEMPLATE_PUSH},
+        {1, L"#128", L"OK", 128, 94, 48, 12, TEMPLATE_DEFAULT},
+        {2, L"#128", L"중지", 180, 94, 48, 12, TEMPLATE_PUSH},
     };
-    /* The name is matched without regard to case. */
-    HRSRC resource = FindResourceW(moduleInstance, L"BioDlg", (LPCWSTR)RT_DIALOG);
-    ASSERT_NE(resource, nullptr) << "error " << GetLastError();
-    const BYTE* data = (const BYTE*)LockResource(LoadResource(moduleInstance, resource));
-    ASSERT_NE(data, nullptr);
-    TemplateReader r = {data, data};
-
-    EXPECT_EQ(r.Dword(), (DWORD)(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
-                                 DS_SETFONT));
-    EXPECT_EQ(r.Dword(), 0u) << "extended style";
-    WORD count = r.Word();
-    ASSERT_EQ(count, 16);
-    EXPECT_EQ((short)r.Word(), 33);
-    EXPECT_EQ((short)r.Word(), 23);
-    EXPECT_EQ((short)r.Word(), 233);
-    EXPECT_EQ((short)r.Word(), 110);
-    EXPECT_EQ(r.NameOrOrdinal(), L"") << "menu";
-    EXPECT_EQ(r.NameOrOrdinal(), L"") << "class";
-    EXPECT_TRUE(r.NameOrOrdinal() == L"생체 리듬") << "caption";
-    EXPECT_EQ(r.Word(), 10) << "points";
-    EXPECT_TRUE(r.NameOrOrdinal() == L"돋움") << "face";
-
-    for (int i = 0; i < count; i++) {
-        const TemplateItem& e = expected[i];
-        r.Align();
-        DWORD style = r.Dword();
-        DWORD exStyle = r.Dword();
-        short x = (short)r.Word(), y = (short)r.Word(), cx = (short)r.Word(), cy = (short)r.Word();
-        short id = (short)r.Word();
-        std::wstring windowClass = r.NameOrOrdinal();
-        std::wstring text = r.NameOrOrdinal();
-        WORD extra = r.Word();
-        r.p += extra;
-        SCOPED_TRACE("control " + std::to_string(i) + " (id " + std::to_string(e.id) + ")");
-        EXPECT_EQ(id, e.id);
-        EXPECT_EQ(style, e.style);
-        EXPECT_EQ(exStyle, 0u);
-        EXPECT_EQ(x, e.x);
-        EXPECT_EQ(y, e.y);
-        EXPECT_EQ(cx, e.cx);
-        EXPECT_EQ(cy, e.cy);
-        EXPECT_TRUE(windowClass == e.windowClass) << "class differs";
-        EXPECT_TRUE(text == e.text) << "text differs (" << text.size() << " characters)";
-        EXPECT_EQ(extra, 0);
-    }
+    ExpectTemplate({L"BioDlg", 33, 23, 233, 110, L"생체 리듬"}, expected, (int)std::size(expected));
 }
 
-/* ---- The colour picker's template -------------------------------------------------------- */
+/* The texts as the template has always carried them, spelling included. */
+TEST(PearDialogTemplate, HeaderAndEighteenControlsInOrder) {
+    const DWORD label = TEMPLATE_LABEL;
+    const DWORD edit = TEMPLATE_EDIT;
+    const TemplateItem expected[] = {
+        {-1, L"#130", L"남성의 샌일", 2, 4, 68, 8, label},
+        {101, L"#129", L"", 98, 2, 32, 12, edit},
+        {-1, L"#130", L"년", 78, 4, 20, 8, label},
+        {102, L"#129", L"", 158, 2, 24, 12, edit},
+        {-1, L"#130", L"월", 134, 4, 24, 8, label},
+        {103, L"#129", L"", 206, 2, 24, 12, edit},
+        {-1, L"#130", L"일", 186, 4, 20, 8, label},
+        {-1, L"#130", L"여성의 생일", 2, 22, 68, 8, label},
+        {104, L"#129", L"", 98, 20, 32, 12, edit},
+        {-1, L"#130", L"년", 78, 22, 20, 8, label},
+        {105, L"#129", L"", 158, 20, 24, 12, edit},
+        {-1, L"#130", L"월", 134, 22, 24, 8, label},
+        {106, L"#129", L"", 206, 20, 24, 12, edit},
+        {-1, L"#130", L"일", 186, 22, 20, 8, label},
+        {114, L"#130", L"", 2, 40, 200, 8, label},
+        {113, L"#130", L"", 2, 50, 200, 8, label},
+        {1, L"#128", L"닫기(&C)", 207, 70, 45, 12, TEMPLATE_DEFAULT},
+        {100, L"#128", L"점검(&H)", 150, 70, 50, 12, TEMPLATE_PUSH},
+    };
+    ExpectTemplate({L"PearDlg", 6, 18, 258, 87, L"궁합이맟음"}, expected, (int)std::size(expected));
+}
 
 TEST(ColorSelectTemplate, HeaderAndFourteenControlsInOrder) {
-    const DWORD readout = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
+    const DWORD readout = TEMPLATE_LABEL;
     const DWORD grey = WS_CHILD | WS_VISIBLE | SS_GRAYRECT;
     const DWORD black = WS_CHILD | WS_VISIBLE | SS_BLACKRECT;
     const TemplateItem expected[] = {
@@ -208,51 +254,8 @@ TEST(ColorSelectTemplate, HeaderAndFourteenControlsInOrder) {
         {108, L"#130", L"R:0", 148, 4, 20, 8, readout},
         {109, L"#130", L"G:0", 148, 22, 20, 8, readout},
         {110, L"#130", L"B:0", 148, 40, 20, 8, readout},
-        {1, L"#128", L"OK", 72, 68, 48, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {2, L"#128", L"중지", 124, 68, 48, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+        {1, L"#128", L"OK", 72, 68, 48, 12, TEMPLATE_DEFAULT},
+        {2, L"#128", L"중지", 124, 68, 48, 12, TEMPLATE_PUSH},
     };
-    HRSRC resource = FindResourceW(moduleInstance, L"ColorSelDlg", (LPCWSTR)RT_DIALOG);
-    ASSERT_NE(resource, nullptr) << "error " << GetLastError();
-    const BYTE* data = (const BYTE*)LockResource(LoadResource(moduleInstance, resource));
-    ASSERT_NE(data, nullptr);
-    TemplateReader r = {data, data};
-
-    EXPECT_EQ(r.Dword(), (DWORD)(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
-                                 DS_SETFONT));
-    EXPECT_EQ(r.Dword(), 0u) << "extended style";
-    WORD count = r.Word();
-    ASSERT_EQ(count, 14);
-    EXPECT_EQ((short)r.Word(), 34);
-    EXPECT_EQ((short)r.Word(), 12);
-    EXPECT_EQ((short)r.Word(), 178);
-    EXPECT_EQ((short)r.Word(), 84);
-    EXPECT_EQ(r.NameOrOrdinal(), L"") << "menu";
-    EXPECT_EQ(r.NameOrOrdinal(), L"") << "class";
-    EXPECT_TRUE(r.NameOrOrdinal() == L"색") << "caption";
-    EXPECT_EQ(r.Word(), 10) << "points";
-    EXPECT_TRUE(r.NameOrOrdinal() == L"돋움") << "face";
-
-    for (int i = 0; i < count; i++) {
-        const TemplateItem& e = expected[i];
-        r.Align();
-        DWORD style = r.Dword();
-        DWORD exStyle = r.Dword();
-        short x = (short)r.Word(), y = (short)r.Word(), cx = (short)r.Word(), cy = (short)r.Word();
-        short id = (short)r.Word();
-        std::wstring windowClass = r.NameOrOrdinal();
-        std::wstring text = r.NameOrOrdinal();
-        WORD extra = r.Word();
-        r.p += extra;
-        SCOPED_TRACE("control " + std::to_string(i) + " (id " + std::to_string(e.id) + ")");
-        EXPECT_EQ(id, e.id);
-        EXPECT_EQ(style, e.style);
-        EXPECT_EQ(exStyle, 0u);
-        EXPECT_EQ(x, e.x);
-        EXPECT_EQ(y, e.y);
-        EXPECT_EQ(cx, e.cx);
-        EXPECT_EQ(cy, e.cy);
-        EXPECT_TRUE(windowClass == e.windowClass) << "class differs";
-        EXPECT_TRUE(text == e.text) << "text differs (" << text.size() << " characters)";
-        EXPECT_EQ(extra, 0);
-    }
+    ExpectTemplate({L"ColorSelDlg", 34, 12, 178, 84, L"색"}, expected, (int)std::size(expected));
 }

@@ -247,3 +247,64 @@ TEST_F(PickerSurfaces, WheelBarsAndRampsAsPaintedAndMarkersWhereTheColourIs) {
     EXPECT_EQ(SavePng(shots.dialog, path), "");
     printf("screenshot: %s\n", path.c_str());
 }
+
+/* The markers of colours whose cross reaches past the wheel's left edge (hue 0 at full
+   saturation) and whose value line lies below the bar (value 0): nothing of them may
+   land outside the controls, on the dialog's background. */
+TEST_F(PickerSurfaces, MarkersStayInsideTheirControls) {
+    struct Case {
+        const char* name;
+        int red, green, blue;
+    };
+    const Case cases[] = {{"red: the cross at the wheel's left rim", 255, 0, 0},
+                          {"black: the value line below the bar", 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PickerColor.red = c.red;
+        PickerColor.green = c.green;
+        PickerColor.blue = c.blue;
+        DWORD thread = GetCurrentThreadId();
+        Capture on, off;
+        RECT surfaces[5] = {};
+        RECT window = {};
+        RunBeside([&] { return (INT_PTR)PickColor(owner.hwnd); },
+                  [&] {
+                      HWND picker = WaitForDialog(thread, L"색");
+                      if (picker == nullptr) {
+                          CancelOtherDialogs(thread, nullptr);
+                          return;
+                      }
+                      UpdateWindow(picker);
+                      WaitUntilIdle(picker);
+                      GetWindowRect(picker, &window);
+                      for (int i = 0; i < 5; i++) {
+                          GetWindowRect(GetDlgItem(picker, SURFACES[i]), &surfaces[i]);
+                      }
+                      on = CaptureScreen(window);
+                      DrawMarkers(picker);
+                      WaitUntilIdle(picker);
+                      off = CaptureScreen(window);
+                      DrawMarkers(picker);
+                      PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+                      WaitUntilGone(picker);
+                  });
+        ASSERT_GT(on.width, 0) << "the picker did not appear";
+        std::vector<POINT> changed = Differences(on, off);
+        EXPECT_FALSE(changed.empty()) << "no marker at all";
+        int inValueBar = 0;
+        for (POINT p : changed) {
+            POINT screen = {p.x + window.left, p.y + window.top};
+            bool inside = false;
+            for (int i = 0; i < 5; i++) {
+                inside = inside || PtInRect(&surfaces[i], screen);
+            }
+            ASSERT_TRUE(inside) << "marker pixel outside the controls at " << screen.x << ","
+                                << screen.y;
+            inValueBar += PtInRect(&surfaces[1], screen) != 0;
+        }
+        if (c.red + c.green + c.blue == 0) {
+            /* Value 0 puts the line on the row below the bar, which is clipped away. */
+            EXPECT_EQ(inValueBar, 0);
+        }
+    }
+}

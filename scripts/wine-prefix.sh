@@ -19,6 +19,30 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then
   exit 0
 fi
 
+# A prefix beside the build tree's main one (wineprefix-NAME, one per display
+# test) starts as a copy of it in which the system's programs and libraries,
+# some 580 MB that Wine never writes, are hard links: full copies for every
+# display test of both builds would fill the disk. Everything else (the
+# registry, ini files, the users' folders) is a private copy.
+template=$(dirname "$prefix")/wineprefix
+case $(basename "$prefix") in
+wineprefix-*)
+  "$here/wine-prefix.sh" "$template"
+  # An outdated copy is made again from scratch.
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  find "$prefix" -mindepth 1 -delete
+  cp -al "$template/." "$prefix/"
+  rm -f "$prefix/.biohost-ready"
+  find "$prefix" -type f -links +1 \
+    ! -regex '.*\.\(dll\|exe\|drv\|sys\|ocx\|acm\|cpl\|tlb\|ax\|ds\|nls\|ttf\|fon\)' -print0 |
+    while IFS= read -r -d '' file; do
+      cp -p "$file" "$file.private" && mv -f "$file.private" "$file"
+    done
+  echo "$version" > "$stamp"
+  exit 0
+  ;;
+esac
+
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine wineboot -i >/dev/null 2>&1 </dev/null
 wineserver -w

@@ -1,0 +1,177 @@
+#include "plain_forms.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "chart/chart.h"
+#include "image/crt_math.h"
+#include "image/draw.h"
+#include "settings/settings.h"
+#include "text/text.h"
+
+void PlainBlend(PackedDib* image, const PackedDib* raster, int x, int y, int width, int height,
+                int red, int green, int blue) {
+    int rasterWidth = 0, rasterHeight = 0, bitCount = 0;
+    DibGetInfo(raster, &rasterWidth, &rasterHeight, &bitCount);
+    int offX = (width - rasterWidth) / 2;
+    int offY = (height - rasterHeight) / 2;
+    for (int j = 0; j < rasterHeight; j++) {
+        for (int i = 0; i < rasterWidth; i++) {
+            int c = 0, unusedGreen = 0, unusedBlue = 0;
+            DibGetPixel(raster, i, j, &c, &unusedGreen, &unusedBlue);
+            int tx = x + offX + i;
+            int ty = y + offY + j;
+            int r, g, b;
+            if (!DibGetPixel(image, tx, ty, &r, &g, &b)) {
+                continue;
+            }
+            DibSetPixel(image, tx, ty, (red * (255 - c) + c * r) / 255,
+                        (green * (255 - c) + c * g) / 255, (blue * (255 - c) + c * b) / 255);
+        }
+    }
+}
+
+PackedDib* PlainRenderTextDib(HWND window, int fontHeight, int bold, int italic, const char* text,
+                              COLORREF textColour, const char* faceName, int angle,
+                              COLORREF backColour) {
+    HDC dc = GetDC(window);
+    int width, height;
+    int measured = MeasureText(dc, fontHeight, bold, italic, text, faceName, &width, &height);
+    ReleaseDC(window, dc);
+    if (!measured) {
+        return nullptr;
+    }
+    POINT corners[4] = {{0, 0}, {width - 1, 0}, {width - 1, height - 1}, {0, height - 1}};
+    int minX, minY, maxX, maxY;
+    RotatedBounds(corners, angle, &minX, &minY, &maxX, &maxY);
+    int boxWidth = maxX - minX + 1, boxHeight = maxY - minY + 1;
+    TextSurface surface;
+    if (!CreateTextSurface(window, boxWidth, boxHeight, &surface, backColour)) {
+        return nullptr;
+    }
+    DrawRotatedText(surface.memDC, fontHeight, bold, italic, text, textColour, faceName, angle);
+    GdiFlush();
+    PackedDib* raster = DibCreate(boxWidth, boxHeight, 24);
+    std::vector<unsigned char> row((size_t)boxWidth * 3 + 100);
+    long long stride = DibStride(boxWidth, 24);
+    for (int j = 0; raster != nullptr && j < boxHeight; j++) {
+        memcpy(row.data(), (const unsigned char*)surface.bits + j * stride, (size_t)boxWidth * 3);
+        DibPutRow(raster, j, 0, boxWidth - 1, row.data());
+    }
+    ReleaseTextSurface(&surface);
+    return raster;
+}
+
+void PlainDrawLabel(HWND window, PackedDib* image, const char* text, int x, int y, int width,
+                    int height, int red, int green, int blue, int fontHeight) {
+    PackedDib* raster = PlainRenderTextDib(window, fontHeight, 0, 0, text, 0, nullptr, 0, 0xFFFFFF);
+    if (raster == nullptr) {
+        return;
+    }
+    PlainBlend(image, raster, x, y, width, height, red, green, blue);
+    GlobalFreeLocked(raster);
+}
+
+void PlainChartArea(PackedDib* image, int top, int height) {
+    int width = 0, imageHeight = 0, bitCount = 0;
+    DibGetInfo(image, &width, &imageHeight, &bitCount);
+    std::vector<unsigned char> row((size_t)width * 3 + 100);
+    FillPixelRow(row.data(), width, BioSettings.backRed, BioSettings.backGreen,
+                 BioSettings.backBlue);
+    for (int j = 0; j < height; j++) {
+        DibPutRow(image, top + j, 0, width - 1, row.data());
+    }
+    memset(row.data(), 128, (size_t)width * 3);
+    DibPutRow(image, top + height / 2, 0, width - 1, row.data());
+    int n = DaysFromBirth(BioSettings.birthYear, BioSettings.birthMonth, BioSettings.birthDay,
+                          BioSettings.viewYear, BioSettings.viewMonth);
+    CyclePhaseSet phases = CyclePhases(n);
+    for (int i = 0; i < 32; i++) {
+        int x = (int)((long long)i * width / 31);
+        int level = i % 10 == 0 ? 0 : 128;
+        for (int j = 0; j < height; j++) {
+            DibSetPixel(image, x, top + j, level, level, level);
+        }
+    }
+    int monthLength = MonthDays[ClampMonth(BioSettings.viewMonth)];
+    const int curvePhases[3] = {phases.physical, phases.emotional, phases.intellectual};
+    for (int c = 0; c < 3; c++) {
+        const ChartCurve* curve = &ChartCurves[c];
+        int previousY = 0;
+        for (int x = 0; x < width; x++) {
+            double t = ((double)x / (double)(width - 1)) * 31.0;
+            if (t > monthLength || isnan(t)) {
+                break;
+            }
+            int y = (int)(-CrtSin((curvePhases[c] + t) * curve->step) * height * 0.5) + height / 2 +
+                    top;
+            if (x > 0) {
+                DibDrawLine(image, x, y, x - 1, previousY, curve->red, curve->green, curve->blue);
+            }
+            previousY = y;
+        }
+    }
+}
+
+int PlainRender(HWND window, PackedDib* image, const char* directory) {
+    LoadSettings(directory);
+    int width = 0, height = 0, bitCount = 0;
+    DibGetInfo(image, &width, &height, &bitCount);
+    if (bitCount != 24) {
+        return 0;
+    }
+    int b = height / 10, s = width / 6;
+    BioSettings.bandHeight = b;
+    PlainChartArea(image, 2 * b, height - 2 * b);
+
+    std::vector<unsigned char> row((size_t)width * 3 + 100);
+    BuildFontCatalogue(window);
+    FillPixelRow(row.data(), width, 128, 128, 255);
+    for (int y = 0; y < b; y++) {
+        DibPutRow(image, y, 0, width - 1, row.data());
+    }
+    char text[256];
+    snprintf(text, sizeof(text), "Biorythm of the month of %d/%d", BioSettings.viewMonth,
+             BioSettings.viewYear);
+    PlainDrawLabel(window, image, text, 0, 2, width, b / 2, 255, 255, 255, b / 4);
+    snprintf(text, sizeof(text), "for the people born on %d/%d/%d", BioSettings.birthDay,
+             BioSettings.birthMonth, BioSettings.birthYear);
+    PlainDrawLabel(window, image, text, 0, b / 2 + 4, width, b / 2, 255, 255, 255, b / 4);
+    FillPixelRow(row.data(), width, 64, 64, 64);
+    for (int y = b; y < 2 * b; y++) {
+        DibPutRow(image, y, 0, width - 1, row.data());
+    }
+    for (int k = 0; k < 3; k++) {
+        DibDrawFrame(image, 2 * k * s + 4, b + 4, 2 * k * s + 2 * s - 4, 2 * b - 4, 255, 255, 255);
+    }
+    const char* names[3] = {"Physical", "Emotional", "Intellectual"};
+    for (int k = 0; k < 3; k++) {
+        FillPixelRow(row.data(), s, ChartCurves[k].red, ChartCurves[k].green, ChartCurves[k].blue);
+        DibPutRow(image, 3 * b / 2, 2 * k * s + 4, 2 * k * s + s - 4, row.data());
+        PlainDrawLabel(window, image, names[k], (2 * k + 1) * s, b, s, b, 255, 255, 255, b / 3);
+    }
+    FreeFontCatalogue();
+    return 1;
+}
+
+std::string FirstDifference(const std::vector<unsigned char>& expected,
+                            const std::vector<unsigned char>& actual) {
+    if (expected == actual) {
+        return "";
+    }
+    size_t n = expected.size() < actual.size() ? expected.size() : actual.size();
+    size_t at = 0;
+    while (at < n && expected[at] == actual[at]) {
+        at++;
+    }
+    char message[160];
+    if (at == n) {
+        snprintf(message, sizeof(message), "sizes differ: expected %zu bytes, got %zu",
+                 expected.size(), actual.size());
+    } else {
+        snprintf(message, sizeof(message), "byte %zu of %zu: expected %d, got %d", at,
+                 expected.size(), expected[at], actual[at]);
+    }
+    return message;
+}

@@ -258,6 +258,9 @@ PackedDib* RenderTextDib(HWND window, int fontHeight, int bold, int italic, cons
     return raster;
 }
 
+/* The most a label's surface holds at once (in bytes of rows). */
+enum { LABEL_SLICE_BYTES = 256 * 1024 };
+
 /* Eight pixels tested together for plain background: three 64-bit words. */
 enum { BLEND_RUN_BYTES = 24 };
 
@@ -379,19 +382,45 @@ void DrawLabel(HWND window, PackedDib* image, const char* text, int x, int y, in
     int lands = measured && image != NULL && cropLeft < cropRight && cropTop < cropBottom;
     int cropWidth = lands ? (int)(cropRight - cropLeft) : 0;
     int cropHeight = lands ? (int)(cropBottom - cropTop) : 0;
+    /* The raster is made in slices of rows on one small surface that stays
+       in the cache between drawing and blending: a fresh surface as large as
+       a big label would cost more in first touches of its memory than the
+       blend itself. */
+    long long stride = DibStride(cropWidth, 24);
+    long long sliceRows = stride > 0 ? LABEL_SLICE_BYTES / stride : 1;
+    sliceRows = sliceRows < 1 ? 1 : sliceRows > cropHeight ? cropHeight : sliceRows;
     TextSurface surface;
-    int made = lands && MakeTextSurface(dc, cropWidth, cropHeight, &surface, 0xFFFFFF);
+    int made = lands && MakeTextSurface(dc, cropWidth, (int)sliceRows, &surface, 0xFFFFFF);
     ReleaseDC(window, dc);
     if (lands && !made) {
         MessageBoxA(window, "0", "test", MB_OK);
     }
     if (made) {
-        TextOutWithFont(surface.memDC, font, text, 0, (int)(originX - (cropLeft - left)),
-                        (int)(originY - (cropTop - top)));
-        GdiFlush();
-        /* Blended straight from the section's top-down rows. */
-        BlendCoverage(image, (const unsigned char*)surface.bits, DibStride(cropWidth, 24),
-                      cropWidth, cropHeight, cropLeft, cropTop, red, green, blue);
+        HBRUSH background = NULL;
+        for (int sliceTop = 0; sliceTop < cropHeight; sliceTop += (int)sliceRows) {
+            int rows = cropHeight - sliceTop < sliceRows ? cropHeight - sliceTop : (int)sliceRows;
+            if (sliceTop > 0) {
+                /* The surface was filled when made; later slices clear it. */
+                if (background == NULL) {
+                    background = CreateSolidBrush(0xFFFFFF);
+                }
+                if (background == NULL) {
+                    break;
+                }
+                RECT area;
+                SetRect(&area, 0, 0, cropWidth + 1, (int)sliceRows + 1);
+                FillRect(surface.memDC, &area, background);
+            }
+            TextOutWithFont(surface.memDC, font, text, 0, (int)(originX - (cropLeft - left)),
+                            (int)(originY - (cropTop - top) - sliceTop));
+            GdiFlush();
+            /* Blended straight from the section's top-down rows. */
+            BlendCoverage(image, (const unsigned char*)surface.bits, stride, cropWidth, rows,
+                          cropLeft, cropTop + sliceTop, red, green, blue);
+        }
+        if (background != NULL) {
+            DeleteObject(background);
+        }
         ReleaseTextSurface(&surface);
     }
     DeleteObject(font);

@@ -24,9 +24,9 @@ TEST(RenderIdentity, FilterProcPaintsThePixelsOfThePlainForms) {
         {"December, white background",
          {2001, 12, 31, 1999, 12, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255}},
     };
-    const int sizes[][2] = {{600, 400}, {1, 1},     {1, 9},     {3, 10},    {47, 25},
-                            {20, 40},   {48, 100},  {600, 79},  {601, 401}, {150, 60},
-                            {3, 3000},  {2000, 10}, {10, 2000}, {1280, 720}};
+    const int sizes[][2] = {{600, 400}, {1, 1},     {1, 9},     {3, 10},     {47, 25},
+                            {20, 40},   {48, 100},  {600, 79},  {601, 401},  {150, 60},
+                            {3, 3000},  {2000, 10}, {10, 2000}, {1280, 720}, {4000, 3000}};
     BioSettingsRecord saved = BioSettings;
     HostWindow host;
     ASSERT_NE(nullptr, host.hwnd);

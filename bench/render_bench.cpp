@@ -54,22 +54,18 @@ struct Image {
     Image(int width, int height) {
         stride = ((size_t)width * 24 + 31) / 32 * 4;
         pixelBytes = stride * (size_t)(height < 0 ? -height : height);
-        header = (BITMAPINFOHEADER*)calloc(1, 40 + pixelBytes);
+        header = (BITMAPINFOHEADER*)calloc(1, DIB_HEADER_SIZE + pixelBytes);
         if (header == NULL) {
             return;
         }
-        header->biSize = 40;
-        header->biWidth = width;
-        header->biHeight = height;
-        header->biPlanes = 1;
-        header->biBitCount = 24;
+        DibFillHeader((PackedDib*)header, width, height, 24);
         memset(Pixels(), 128, pixelBytes);
     }
     ~Image() {
         free(header);
     }
     unsigned char* Pixels() const {
-        return (unsigned char*)header + 40;
+        return (unsigned char*)header + DIB_HEADER_SIZE;
     }
 };
 
@@ -147,17 +143,13 @@ static void StageTimes(HWND window, const Image& image, int width, int height, i
         double t2 = NowMs();
         BuildFontCatalogue(window);
         double t3 = NowMs();
-        char text[256];
+        BandTexts texts;
+        BuildBandTexts(&texts);
         int s = width / 6;
-        snprintf(text, sizeof(text), "Biorythm of the month of %d/%d", BioSettings.viewMonth,
-                 BioSettings.viewYear);
-        DrawLabel(window, dib, text, 0, 2, width, b / 2, 255, 255, 255, b / 4);
-        snprintf(text, sizeof(text), "for the people born on %d/%d/%d", BioSettings.birthDay,
-                 BioSettings.birthMonth, BioSettings.birthYear);
-        DrawLabel(window, dib, text, 0, b / 2 + 4, width, b / 2, 255, 255, 255, b / 4);
-        const char* names[3] = {"Physical", "Emotional", "Intellectual"};
+        DrawLabel(window, dib, texts.title, 0, 2, width, b / 2, 255, 255, 255, b / 4);
+        DrawLabel(window, dib, texts.birthLine, 0, b / 2 + 4, width, b / 2, 255, 255, 255, b / 4);
         for (int k = 0; k < 3; k++) {
-            DrawLabel(window, dib, names[k], (2 * k + 1) * s, b, s, b, 255, 255, 255, b / 3);
+            DrawLabel(window, dib, texts.legend[k], (2 * k + 1) * s, b, s, b, 255, 255, 255, b / 3);
         }
         double t4 = NowMs();
         FreeFontCatalogue();
@@ -356,7 +348,7 @@ static int ChildPeak(const char* dll, int width, int height) {
     filterProc(window, image.header, 0, directory.c_str());
     double t1 = NowMs();
     GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof(after));
-    printf("%.1f %.1f %.1f %.1f\n", (double)(image.pixelBytes + 40) / 1048576.0,
+    printf("%.1f %.1f %.1f %.1f\n", (double)(image.pixelBytes + DIB_HEADER_SIZE) / 1048576.0,
            (double)before.PeakWorkingSetSize / 1048576.0,
            (double)after.PeakWorkingSetSize / 1048576.0, t1 - t0);
     return 0;
@@ -463,7 +455,7 @@ static int Compare(HWND window, FilterProcFn current, FilterProcFn baseline) {
             int ra = current(window, a.header, 0, directory.c_str());
             int rb = baseline(window, b.header, 0, directory.c_str());
             compared++;
-            size_t bytes = 40 + a.pixelBytes;
+            size_t bytes = DIB_HEADER_SIZE + a.pixelBytes;
             const unsigned char* pa = (const unsigned char*)a.header;
             const unsigned char* pb = (const unsigned char*)b.header;
             size_t at = 0;
@@ -472,7 +464,7 @@ static int Compare(HWND window, FilterProcFn current, FilterProcFn baseline) {
             }
             if (ra != rb || at < bytes) {
                 differing++;
-                long long pixel = at < 40 ? -1 : (long long)(at - 40);
+                long long pixel = at < DIB_HEADER_SIZE ? -1 : (long long)(at - DIB_HEADER_SIZE);
                 printf("DIFFERENT %s %dx%d: results %d/%d, first byte %lld of the pixels "
                        "(row %lld from the bottom, byte %lld): %d vs %d\n",
                        setting.name, size[0], size[1], ra, rb, pixel,

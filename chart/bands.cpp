@@ -18,20 +18,29 @@ static void FillRows(PackedDib* image, int width, PixelRow* rowBuffer, int first
     }
 }
 
+/* "Biorythm" is the title's established spelling: charts made by every
+   version of the plug-in read the same. */
+void BuildBandTexts(BandTexts* texts) {
+    snprintf(texts->title, sizeof(texts->title), "Biorythm of the month of %d/%d",
+             BioSettings.viewMonth, BioSettings.viewYear);
+    snprintf(texts->birthLine, sizeof(texts->birthLine), "for the people born on %d/%d/%d",
+             BioSettings.birthDay, BioSettings.birthMonth, BioSettings.birthYear);
+    for (int k = 0; k < 3; k++) {
+        texts->legend[k] = LEGEND_NAMES[k];
+    }
+}
+
 void DrawBands(HWND window, PackedDib* image, int width, PixelRow* rowBuffer) {
     int b = BioSettings.bandHeight;
     int s = width / 6;
-    char text[256];
+    BandTexts texts;
+    BuildBandTexts(&texts);
 
     BuildFontCatalogue(window);
 
     FillRows(image, width, rowBuffer, 0, b, 128, 128, 255);
-    snprintf(text, sizeof(text), "Biorythm of the month of %d/%d", BioSettings.viewMonth,
-             BioSettings.viewYear);
-    DrawLabel(window, image, text, 0, 2, width, b / 2, 255, 255, 255, b / 4);
-    snprintf(text, sizeof(text), "for the people born on %d/%d/%d", BioSettings.birthDay,
-             BioSettings.birthMonth, BioSettings.birthYear);
-    DrawLabel(window, image, text, 0, b / 2 + 4, width, b / 2, 255, 255, 255, b / 4);
+    DrawLabel(window, image, texts.title, 0, 2, width, b / 2, 255, 255, 255, b / 4);
+    DrawLabel(window, image, texts.birthLine, 0, b / 2 + 4, width, b / 2, 255, 255, 255, b / 4);
 
     /* The legend fill also covers the second title line's overhang. */
     FillRows(image, width, rowBuffer, b, 2 * b, 64, 64, 64);
@@ -42,7 +51,7 @@ void DrawBands(HWND window, PackedDib* image, int width, PixelRow* rowBuffer) {
         const ChartCurve* curve = &ChartCurves[k];
         FillPixelRow(rowBuffer, s, curve->red, curve->green, curve->blue);
         DibPutRow(image, 3 * b / 2, 2 * k * s + 4, 2 * k * s + s - 4, rowBuffer);
-        DrawLabel(window, image, LEGEND_NAMES[k], (2 * k + 1) * s, b, s, b, 255, 255, 255, b / 3);
+        DrawLabel(window, image, texts.legend[k], (2 * k + 1) * s, b, s, b, 255, 255, 255, b / 3);
     }
 
     FreeFontCatalogue();

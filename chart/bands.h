@@ -5,6 +5,19 @@
 
 #include "../image/dib.h"
 
+enum { BAND_TEXT_BYTES = 256 };
+
+/* The texts the bands draw: the two title lines, formatted from the month
+   shown and the birth date in BioSettings, and the legend names in the order
+   of the chart's curves. */
+struct BandTexts {
+    char title[BAND_TEXT_BYTES];
+    char birthLine[BAND_TEXT_BYTES];
+    const char* legend[3];
+};
+
+void BuildBandTexts(BandTexts* texts);
+
 /* Paints the title band (rows 0 to bandHeight - 1) and the legend band below
    it. rowBuffer holds width * 3 + 100 bytes and is overwritten. */
 void DrawBands(HWND window, PackedDib* image, int width, PixelRow* rowBuffer);

@@ -28,6 +28,27 @@ void DrawRaisedEdge(HDC dc, int left, int top, int right, int bottom);
 void DrawColorSwatch(HWND dialog, const DRAWITEMSTRUCT* item);
 INT_PTR CALLBACK BioDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+/* The compatibility dialog. Reloads the settings from the directory, runs
+   "peardlg" owned by the settings dialog and saves the settings when it ends
+   with its close button. A directory that cannot name a settings file (none,
+   empty or too long) is neither read nor written: the dialog then works on the
+   record in memory. */
+void RunPearDialog(HWND settingsDialog, const char* directory);
+/* The same; returns 1 when the dialog ended with its close button (or Enter),
+   0 when it ended otherwise or could not be created. */
+int OpenPearDialog(HWND settingsDialog, const char* directory);
+INT_PTR CALLBACK PearDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+/* The physical and emotional scores of the two birth dates in BioSettings.
+   The dialog is not used for the computation. */
+void PairScores(HWND dialog, int* physical, int* emotional);
+
+enum { PAIR_LINE_BYTES = 240 };
+enum { PAIR_EMOTIONAL = 0, PAIR_PHYSICAL = 1 };
+/* Formats one result line (format, score, comment) as its code page 932 bytes,
+   NUL-terminated, into line, which holds PAIR_LINE_BYTES bytes. An unknown
+   line gives an empty text. */
+void FormatPairLine(int which, int score, char* line);
+
 extern "C" {
 int __cdecl FilterOption(HWND window, const char* directory);
 }

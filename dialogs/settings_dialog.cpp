@@ -38,6 +38,23 @@ void DrawColorSwatch(HWND dialog, const DRAWITEMSTRUCT* item) {
     }
 }
 
+/* The compatibility dialog reloads the whole record from the file, while this
+   dialog still shows its own unsaved edits and would save the reloaded values
+   on OK. So its fields go back to what they were; the two birth dates keep the
+   compatibility dialog's values only when it ended with its close button. */
+static void OpenCompatibility(HWND dialog) {
+    BioSettingsRecord before = BioSettings;
+    if (OpenPearDialog(dialog, settingsDirectory)) {
+        before.maleYear = BioSettings.maleYear;
+        before.maleMonth = BioSettings.maleMonth;
+        before.maleDay = BioSettings.maleDay;
+        before.femaleYear = BioSettings.femaleYear;
+        before.femaleMonth = BioSettings.femaleMonth;
+        before.femaleDay = BioSettings.femaleDay;
+    }
+    BioSettings = before;
+}
+
 /* Every notification of a control runs its action: an edit control's field is
    read back whenever the control reports anything, its text changes included. */
 static void OnCommand(HWND dialog, int id) {
@@ -64,7 +81,7 @@ static void OnCommand(HWND dialog, int id) {
         ReadEditInt(dialog, IDC_VIEW_MONTH, &BioSettings.viewMonth, 12, 1);
         break;
     case IDC_COMPATIBILITY:
-        /* The compatibility dialog, through settingsDirectory: not built yet. */
+        OpenCompatibility(dialog);
         break;
     case IDC_BACK_COLOR:
         /* The background colour through the colour picker: not built yet. */

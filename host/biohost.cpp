@@ -219,15 +219,9 @@ static PackedDib* CreateHostImage(int width, int height) {
     if (image == NULL) {
         return NULL;
     }
-    memset(image, 0, DIB_HEADER_SIZE);
+    DibFillHeader(image, width, height, 24);
     /* Mid grey shows whatever the module leaves untouched. */
     memset((BYTE*)image + DIB_HEADER_SIZE, 128, size - DIB_HEADER_SIZE);
-    image->biSize = DIB_HEADER_SIZE;
-    image->biWidth = width;
-    image->biHeight = height;
-    image->biPlanes = 1;
-    image->biBitCount = 24;
-    image->biCompression = BI_RGB;
     return image;
 }
 

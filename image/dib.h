@@ -11,6 +11,21 @@ typedef unsigned char PixelRow;
 
 enum { DIB_HEADER_SIZE = 40 };
 
+/* A header for width x height pixels of bitCount bits (a negative height
+   gives top-down rows), uncompressed, with one plane and every other field 0.
+   Inline, so that the programs that load the module as a host fill theirs
+   the same way without linking the module. */
+inline void DibFillHeader(BITMAPINFOHEADER* header, int width, int height, int bitCount) {
+    BITMAPINFOHEADER filled = {};
+    filled.biSize = DIB_HEADER_SIZE;
+    filled.biWidth = width;
+    filled.biHeight = height;
+    filled.biPlanes = 1;
+    filled.biBitCount = (WORD)bitCount;
+    filled.biCompression = BI_RGB;
+    *header = filled;
+}
+
 void DibGetInfo(const PackedDib* image, int* width, int* height, int* bitCount);
 int DibPutRow(PackedDib* image, int y, int x0, int x1, const PixelRow* source);
 int DibSetPixel(PackedDib* image, int x, int y, int red, int green, int blue);

@@ -1,3 +1,5 @@
+#include <string.h>
+
 #include "picker.h"
 
 ScreenDibRecord ScreenDib;
@@ -27,16 +29,18 @@ const unsigned char DitherPattern[16][8] = {
 
 int CreateScreenDibSection(HDC screenDC, int width, int height, unsigned char** bits,
                            HBITMAP* bitmap) {
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof(header);
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = (WORD)GetDeviceCaps(screenDC, PLANES);
-    header.biBitCount = (WORD)GetDeviceCaps(screenDC, BITSPIXEL);
-    header.biCompression = BI_RGB;
+    /* At 1, 4 or 8 bits per pixel the call reads a colour table of up to 256
+       entries after the header: they are there, and black. */
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } info;
+    memset(&info, 0, sizeof(info));
+    DibFillHeader(&info.header, width, height, GetDeviceCaps(screenDC, BITSPIXEL));
+    info.header.biPlanes = (WORD)GetDeviceCaps(screenDC, PLANES);
     void* pixels = NULL;
     HBITMAP section =
-        CreateDIBSection(screenDC, (BITMAPINFO*)&header, DIB_RGB_COLORS, &pixels, NULL, 0);
+        CreateDIBSection(screenDC, (BITMAPINFO*)&info, DIB_RGB_COLORS, &pixels, NULL, 0);
     if (section == NULL) {
         return 0;
     }

@@ -17,4 +17,16 @@
 #define IDC_COMPATIBILITY 112
 #define IDC_BACK_COLOR 114
 
+/* The compatibility dialog. */
+#define IDD_PEARDLG "peardlg"
+#define IDC_PEAR_CHECK 100
+#define IDC_MALE_YEAR 101
+#define IDC_MALE_MONTH 102
+#define IDC_MALE_DAY 103
+#define IDC_FEMALE_YEAR 104
+#define IDC_FEMALE_MONTH 105
+#define IDC_FEMALE_DAY 106
+#define IDC_PHYSICAL_LINE 113
+#define IDC_EMOTIONAL_LINE 114
+
 #endif

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds everything twice (plain, and checked: undefined behaviour and bounds
-# traps) with warnings as errors, and runs all tests of both under Wine with a
-# private Xvfb display. Installs what is missing first.
+# traps) with warnings as errors, and runs all tests of both under Wine. Tests
+# that need a display start their own, so none is passed on. Installs what is
+# missing first.
 set -e
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -16,10 +17,10 @@ stop_wine() {
 }
 trap stop_wine EXIT
 jobs=$(( $(nproc) < 4 ? $(nproc) : 4 ))
-scripts/with-xvfb.sh bash -c "
-  status=0
-  echo '== plain build'
-  ctest --test-dir build --output-on-failure -j$jobs || status=1
-  echo '== checked build'
-  ctest --test-dir build-checked --output-on-failure -j$jobs || status=1
-  exit \$status"
+unset DISPLAY
+status=0
+echo '== plain build'
+ctest --test-dir build --output-on-failure -j$jobs || status=1
+echo '== checked build'
+ctest --test-dir build-checked --output-on-failure -j$jobs || status=1
+exit $status

@@ -48,12 +48,38 @@ int LoadSettings(const char* directory) {
     return 1;
 }
 
+/* Whether an existing settings file may be replaced, and the attributes the
+   replacement must carry. A read-only file, a directory in its place, or a
+   file another process keeps from writers is refused before anything is
+   written: the new file would otherwise be renamed over it. */
+static int SettingsFileWritable(const char* path, DWORD* attributes) {
+    *attributes = GetFileAttributesA(path);
+    if (*attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND;
+    }
+    if (*attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
+        return 0;
+    }
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    CloseHandle(file);
+    return 1;
+}
+
 /* The record goes to a new file beside the settings file, which replaces it only
    once all 60 bytes are on disk: a failed save never leaves a torn file. */
 int SaveSettings(const char* directory) {
     char path[256];
     char tempPath[sizeof(path) + sizeof(TEMP_SUFFIX)];
     if (!BuildSettingsPath(directory, path, sizeof(path))) {
+        return 0;
+    }
+    DWORD attributes;
+    if (!SettingsFileWritable(path, &attributes)) {
         return 0;
     }
     size_t length = strlen(path);
@@ -70,6 +96,10 @@ int SaveSettings(const char* directory) {
         !MoveFileExA(tempPath, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileA(tempPath);
         return 0;
+    }
+    /* The new file was made with normal attributes; a replaced one keeps its own. */
+    if (attributes != INVALID_FILE_ATTRIBUTES && attributes != FILE_ATTRIBUTE_NORMAL) {
+        SetFileAttributesA(path, attributes);
     }
     return 1;
 }

@@ -101,6 +101,44 @@ void PressCloseBox(HWND dialog) {
     PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
+struct NestedSearch {
+    HWND owner;
+    HWND found;
+};
+
+static BOOL CALLBACK FindNestedDialog(HWND window, LPARAM lParam) {
+    NestedSearch* search = (NestedSearch*)lParam;
+    if (GetWindow(window, GW_OWNER) == search->owner) {
+        FindState state = {nullptr};
+        FindDialogWindow(window, (LPARAM)&state);
+        if (state.found) {
+            search->found = window;
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+HWND OpenNestedDialog(HWND dialog, int buttonId) {
+    PostMessageW(GetDlgItem(dialog, buttonId), BM_CLICK, 0, 0);
+    NestedSearch search = {dialog, nullptr};
+    DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
+    for (int i = 0; i < FIND_POLLS && search.found == nullptr; i++) {
+        EnumThreadWindows(thread, FindNestedDialog, (LPARAM)&search);
+        if (search.found == nullptr) {
+            Sleep(POLL_MS);
+        }
+    }
+    return search.found;
+}
+
+bool WaitUntilClosed(HWND window) {
+    for (int i = 0; i < CLOSE_POLLS && IsWindow(window); i++) {
+        Sleep(POLL_MS);
+    }
+    return !IsWindow(window);
+}
+
 static LRESULT CALLBACK OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -194,11 +232,7 @@ std::string SavePng(const Capture& capture, const std::string& path) {
     long long stride = DibStride(capture.width, 24);
     std::vector<unsigned char> block((size_t)(DIB_HEADER_SIZE + stride * capture.height));
     PackedDib* image = (PackedDib*)block.data();
-    image->biSize = DIB_HEADER_SIZE;
-    image->biWidth = capture.width;
-    image->biHeight = capture.height;
-    image->biPlanes = 1;
-    image->biBitCount = 24;
+    DibFillHeader(image, capture.width, capture.height, 24);
     for (int y = 0; y < capture.height; y++) {
         unsigned char* row = block.data() + DIB_HEADER_SIZE + (capture.height - 1 - y) * stride;
         for (int x = 0; x < capture.width; x++) {

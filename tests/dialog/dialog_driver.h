@@ -39,6 +39,12 @@ void ClickButton(HWND dialog, int id);
 void PressKey(HWND dialog, int id, WORD key);
 /* The close box: the system command it sends. Does not wait. */
 void PressCloseBox(HWND dialog);
+/* Presses a push button that opens a modal dialog owned by this one (posted, as
+   the press returns only when the nested dialog ends) and waits for it to show.
+   Returns the nested dialog, or null when none appeared. */
+HWND OpenNestedDialog(HWND dialog, int buttonId);
+/* Waits until the window is gone; false when it is still there after a while. */
+bool WaitUntilClosed(HWND window);
 
 /* A top-level window of its own class, not shown, to own the dialogs as a host's
    main window does. */

@@ -79,11 +79,12 @@ TEST_F(EditFixture, ReadEditIntReadsLikePercentDAndClamps) {
         {"-2147483648", 2147483647, -2147483647 - 1, -2147483647 - 1},
     };
     for (const ReadCase& c : cases) {
+        SCOPED_TRACE("text \"" + std::string(c.text) + "\" in [" + std::to_string(c.minimum) +
+                     ", " + std::to_string(c.maximum) + "]");
         SetWindowTextA(edit, c.text);
         int field = 0x5A5A5A5A;
         ReadEditInt(parent, 100, &field, c.maximum, c.minimum);
-        EXPECT_EQ(field, c.expected)
-            << "text \"" << c.text << "\" in [" << c.minimum << ", " << c.maximum << "]";
+        EXPECT_EQ(field, c.expected);
         EXPECT_EQ(Text(), c.text) << "the control keeps what was typed";
     }
 }
@@ -124,6 +125,7 @@ TEST(CenterDialog, CentresWithTruncatingDivisionAlsoWhenLargerThanTheScreen) {
         {301, 201, (screenWidth - 301) / 2, (screenHeight - 201) / 2},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("window " + std::to_string(c.width) + "x" + std::to_string(c.height));
         HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 17, 23, c.width, c.height, nullptr,
                                       nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(window, nullptr) << "error " << GetLastError();
@@ -131,8 +133,8 @@ TEST(CenterDialog, CentresWithTruncatingDivisionAlsoWhenLargerThanTheScreen) {
         RECT rect;
         GetWindowRect(window, &rect);
         DestroyWindow(window);
-        EXPECT_EQ(rect.left, c.x) << "window " << c.width << "x" << c.height;
-        EXPECT_EQ(rect.top, c.y) << "window " << c.width << "x" << c.height;
+        EXPECT_EQ(rect.left, c.x);
+        EXPECT_EQ(rect.top, c.y);
         EXPECT_EQ(rect.right - rect.left, c.width) << "the size is kept";
         EXPECT_EQ(rect.bottom - rect.top, c.height) << "the size is kept";
     }

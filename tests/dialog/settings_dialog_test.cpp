@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,9 +109,10 @@ TEST_F(SettingsDialog, StartsFromTheFileAndTypedDigitsArriveOneByOne) {
         ClickButton(dialog, IDOK);
     });
     EXPECT_EQ(result, 1);
-    EXPECT_TRUE(shown[0] == L"1980" && shown[1] == L"3" && shown[2] == L"4" &&
-                shown[3] == L"2010" && shown[4] == L"5")
-        << "the controls did not show the file's values";
+    const std::wstring fromFile[] = {L"1980", L"3", L"4", L"2010", L"5"};
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(fromFile[i], shown[i]) << "control " << i << " does not show the file's value";
+    }
     std::vector<int> edited = FILE_VALUES;
     edited[0] = 1999;
     edited[4] = 7;
@@ -127,7 +129,7 @@ TEST_F(SettingsDialog, MonthThirteenInTheFileIsShownAndStoredAsTwelve) {
         ClickButton(dialog, IDOK);
     });
     EXPECT_EQ(result, 1);
-    EXPECT_TRUE(shown == L"13") << "shown: " << shown.size() << " characters";
+    EXPECT_EQ(std::wstring(L"13"), shown);
     values[4] = 12;
     EXPECT_EQ(ReadFileBytes(SettingsFile()), IntBytes(values));
 }
@@ -148,7 +150,6 @@ TEST_F(SettingsDialog, CommandsWithoutActionsLeaveTheDialogOpen) {
     bool openAfter = false;
     Run([&](HWND dialog) {
         ClickButton(dialog, IDC_BACK_COLOR);
-        SendMessageW(dialog, WM_COMMAND, IDC_COMPATIBILITY, 0);
         SendMessageW(dialog, WM_COMMAND, 113, 0);
         openAfter = IsWindowVisible(dialog) != 0;
         ClickButton(dialog, IDCANCEL);
@@ -268,7 +269,7 @@ static void LookAtLabels(HWND dialog, LabelsSeen* seen) {
         seen->face = logFont.lfFaceName;
         HDC dc = CreateCompatibleDC(nullptr);
         HGDIOBJ oldFont = SelectObject(dc, font);
-        const wchar_t hangul[] = L"생체리듬일년월표시의배경색중지";
+        const wchar_t hangul[] = L"생체리듬일년월표시의배경색중지궁합";
         WORD glyphs[32];
         int count = (int)wcslen(hangul);
         if (GetGlyphIndicesW(dc, hangul, count, glyphs, GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR) {
@@ -293,17 +294,16 @@ TEST_F(SettingsDialog, KoreanLabelsSurviveAnyCodePageAndAScreenshotIsSaved) {
         LookAtLabels(dialog, &seen);
         ClickButton(dialog, IDCANCEL);
     });
-    EXPECT_TRUE(seen.caption == L"생체 리듬")
-        << "caption of " << seen.caption.size() << " characters under code page " << GetACP();
-    const wchar_t* expected[] = {L"생일",      L"년",        L"1970", L"월",   L"7",  L"일",
-                                 L"6",         L"표시의 월", L"년",   L"2000", L"월", L"6",
-                                 L"배경의 색", L"-1",        L"OK",   L"중지"};
-    ASSERT_EQ(seen.texts.size(), 16u);
-    for (int i = 0; i < 16; i++) {
-        EXPECT_TRUE(seen.texts[i] == expected[i])
+    EXPECT_EQ(std::wstring(L"생체 리듬"), seen.caption) << "caption under code page " << GetACP();
+    const wchar_t* expected[] = {L"생일",      L"년",        L"1970",     L"월",   L"7",   L"일",
+                                 L"6",         L"표시의 월", L"년",       L"2000", L"월",  L"6",
+                                 L"배경의 색", L"-1",        L"궁합(&G)", L"OK",   L"중지"};
+    ASSERT_EQ(seen.texts.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); i++) {
+        EXPECT_EQ(std::wstring(expected[i]), seen.texts[i])
             << "control " << i << " under code page " << GetACP();
     }
-    EXPECT_TRUE(seen.face == L"돋움") << "face of " << seen.face.size() << " characters";
+    EXPECT_EQ(std::wstring(L"돋움"), seen.face) << "face";
     EXPECT_EQ(seen.missingGlyphs, 0) << "the dialog font lacks Hangul glyphs";
 
     /* Some ink inside the first label: the text was drawn, not left blank. */
@@ -343,7 +343,7 @@ TEST_F(SettingsDialog, DirectoryTooLongWorksOnDefaultsAndSavesNothing) {
             },
             dir.c_str());
         EXPECT_EQ(result, 1);
-        EXPECT_TRUE(year == L"1970") << "not the defaults";
+        EXPECT_EQ(std::wstring(L"1970"), year) << "not the defaults";
         WIN32_FIND_DATAA found;
         HANDLE search = FindFirstFileA(directory.File("*").c_str(), &found);
         int entries = 0;

@@ -46,10 +46,9 @@ TEST_F(SettingsRecord, EveryChangeOfAnEditIsReadBackAtOnce) {
     EXPECT_EQ(result, 1);
     EXPECT_EQ(years, (std::vector<int>{1, 1, 19, 199, 1999}));
     EXPECT_EQ(monthWhenCleared, 1);
-    EXPECT_TRUE(clearedText.empty())
-        << "the cleared field shows " << clearedText.size() << " characters";
+    EXPECT_EQ(std::wstring(), clearedText) << "the cleared field";
     EXPECT_EQ(monthAtThirteen, 12);
-    EXPECT_TRUE(thirteenText == L"13") << "the field does not show what was typed";
+    EXPECT_EQ(std::wstring(L"13"), thirteenText) << "the field does not show what was typed";
     /* Cancelled: the edits stay in memory, the file is not written. */
     EXPECT_EQ(BioSettings.birthYear, 1999);
     EXPECT_FALSE(FileExists(directory.File("vy_bio.dat")));
@@ -66,7 +65,7 @@ TEST_F(SettingsRecord, MonthThirteenIsShownAndBecomesTwelveAtTheControlsNotifica
         stored = BioSettings.viewMonth;
         ClickButton(dialog, IDCANCEL);
     });
-    EXPECT_TRUE(shown == L"13") << "shown: " << shown.size() << " characters";
+    EXPECT_EQ(std::wstring(L"13"), shown);
     EXPECT_EQ(stored, 12);
     EXPECT_EQ(ReadFileBytes(directory.File("vy_bio.dat")), IntBytes(values)) << "cancelled";
 }

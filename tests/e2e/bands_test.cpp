@@ -4,6 +4,7 @@
 #include <psapi.h>
 #include <string.h>
 
+#include "assertions.h"
 #include "test_support.h"
 
 typedef int(__cdecl* FilterProcFn)(HWND, PackedDib*, int, const char*);
@@ -18,6 +19,8 @@ class BandsRender : public testing::Test {
         ASSERT_NE(nullptr, filterProc);
     }
     int Render(TestImage& image) {
+        host.ResetMessages();
+        host.Watch(&image);
         return filterProc(host.hwnd, image.dib, 0, settings.Path());
     }
     Plugin plugin;
@@ -39,30 +42,9 @@ static int Blue(unsigned p) {
 static const unsigned TITLE = 0x8080FF, LEGEND = 0x404040, WHITE = 0xFFFFFF;
 static const unsigned SWATCH[3] = {0x0000FF, 0x00FF00, 0xFF0000};
 
-struct Box {
-    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
-    bool Empty() const {
-        return maxX < 0;
-    }
-    void Add(int x, int y) {
-        minX = x < minX ? x : minX;
-        maxX = x > maxX ? x : maxX;
-        minY = y < minY ? y : minY;
-        maxY = y > maxY ? y : maxY;
-    }
-};
-
 /* Pixels that differ from the band colour inside a rectangle. */
-static Box InkIn(const TestImage& image, unsigned background, int x0, int y0, int x1, int y1) {
-    Box box;
-    for (int y = y0; y < y1; y++) {
-        for (int x = x0; x < x1; x++) {
-            if (image.Pixel(x, y) != background) {
-                box.Add(x, y);
-            }
-        }
-    }
-    return box;
+static PixelBox InkIn(const TestImage& image, unsigned background, int x0, int y0, int x1, int y1) {
+    return BoxWhere(x0, y0, x1, y1, [&](int x, int y) { return image.Pixel(x, y) != background; });
 }
 
 /* What the legend band holds where no name is drawn: the fill, the frames and
@@ -90,7 +72,7 @@ static unsigned LegendPixel(int x, int y, int b, int s) {
 TEST_F(BandsRender, DefaultBandsOnA600By400Image) {
     TestImage image(600, 400);
     ASSERT_EQ(1, Render(image));
-    EXPECT_EQ(1, host.Messages());
+    EXPECT_TRUE(MessageCameAfterTheLastPixel(host, image));
     EXPECT_TRUE(image.GuardIntact());
     const int b = 40, s = 100;
 
@@ -145,19 +127,18 @@ TEST_F(BandsRender, DefaultBandsOnA600By400Image) {
         {"Intellectual", LEGEND, 501, 45, 596, 76, 550, 60},
     };
     for (const auto& label : labels) {
-        Box ink = InkIn(image, label.background, label.x0, label.y0, label.x1, label.y1);
-        ASSERT_FALSE(ink.Empty()) << label.name;
+        SCOPED_TRACE(label.name);
+        PixelBox ink = InkIn(image, label.background, label.x0, label.y0, label.x1, label.y1);
+        ASSERT_FALSE(ink.Empty());
         int centreX = (ink.minX + ink.maxX) / 2, centreY = (ink.minY + ink.maxY) / 2;
-        EXPECT_GE(centreX, label.centreX - 12)
-            << label.name << " ink " << ink.minX << ".." << ink.maxX;
-        EXPECT_LE(centreX, label.centreX + 1)
-            << label.name << " ink " << ink.minX << ".." << ink.maxX;
-        EXPECT_NEAR(label.centreY, centreY, 4)
-            << label.name << " ink rows " << ink.minY << ".." << ink.maxY;
-        EXPECT_GT(ink.maxX - ink.minX, 20) << label.name;
+        EXPECT_GE(centreX, label.centreX - 12) << "ink " << ink.minX << ".." << ink.maxX;
+        EXPECT_LE(centreX, label.centreX + 1) << "ink " << ink.minX << ".." << ink.maxX;
+        EXPECT_NEAR(label.centreY, centreY, 4) << "ink rows " << ink.minY << ".." << ink.maxY;
+        EXPECT_GT(ink.maxX - ink.minX, 20);
     }
     /* The first title line is the longer one. */
-    Box first = InkIn(image, TITLE, 0, 0, 600, 23), second = InkIn(image, TITLE, 0, 23, 600, 40);
+    PixelBox first = InkIn(image, TITLE, 0, 0, 600, 23),
+             second = InkIn(image, TITLE, 0, 23, 600, 40);
     EXPECT_GT(first.maxX - first.minX, 100);
     EXPECT_GT(second.maxX - second.minX, 100);
 }
@@ -166,11 +147,12 @@ TEST_F(BandsRender, SmallImagesDrawTheirFramesWithoutCrashing) {
     /* Heights under 10 give b = 0; 10 to 79 give b = 1 to 7, whose frames come
        with their corners reversed. */
     for (int height : {1, 5, 9, 10, 19, 20, 30, 40, 50, 60, 70, 79}) {
+        SCOPED_TRACE("height " + std::to_string(height));
         TestImage image(600, height);
         host.ResetMessages();
-        ASSERT_EQ(1, Render(image)) << height;
-        EXPECT_EQ(1, host.Messages()) << height;
-        EXPECT_TRUE(image.GuardIntact()) << height;
+        ASSERT_EQ(1, Render(image));
+        EXPECT_TRUE(MessageCameAfterTheLastPixel(host, image));
+        EXPECT_TRUE(image.GuardIntact());
         int b = height / 10, s = 100;
         for (int k = 0; k < 3; k++) {
             int left = 2 * k * s + 4, right = 2 * k * s + 2 * s - 4;
@@ -181,15 +163,14 @@ TEST_F(BandsRender, SmallImagesDrawTheirFramesWithoutCrashing) {
                     if (!edge || y < 0 || y >= height) {
                         continue;
                     }
-                    EXPECT_EQ(LegendPixel(x, y, b, s), image.Pixel(x, y))
-                        << "height " << height << " at " << x << "," << y;
+                    EXPECT_EQ(LegendPixel(x, y, b, s), image.Pixel(x, y)) << "at " << x << "," << y;
                 }
             }
             int swatchRow = 3 * b / 2;
             if (swatchRow < height) {
                 for (int x = left; x <= 2 * k * s + s - 4; x++) {
                     EXPECT_EQ(SWATCH[k], image.Pixel(x, swatchRow))
-                        << "height " << height << " at " << x << "," << swatchRow;
+                        << "at " << x << "," << swatchRow;
                 }
             }
         }
@@ -198,18 +179,19 @@ TEST_F(BandsRender, SmallImagesDrawTheirFramesWithoutCrashing) {
 
 TEST_F(BandsRender, NarrowImagesRenderWithoutCrashing) {
     for (int width : {1, 2, 5, 23, 24, 47, 48}) {
+        SCOPED_TRACE("width " + std::to_string(width));
         TestImage image(width, 100);
         host.ResetMessages();
-        ASSERT_EQ(1, Render(image)) << width;
-        EXPECT_EQ(1, host.Messages()) << width;
-        EXPECT_TRUE(image.GuardIntact()) << width;
+        ASSERT_EQ(1, Render(image));
+        EXPECT_TRUE(MessageCameAfterTheLastPixel(host, image));
+        EXPECT_TRUE(image.GuardIntact());
         int s = width / 6;
         if (s < 8) {
             /* No swatch span: row 15 holds only the fill, frame and label ink. */
             for (int x = 0; x < width; x++) {
                 unsigned p = image.Pixel(x, 15);
                 EXPECT_TRUE(Red(p) == Green(p) && Green(p) == Blue(p))
-                    << width << " at " << x << " holds " << std::hex << p;
+                    << "at " << x << " holds " << std::hex << p;
             }
         }
     }
@@ -245,5 +227,5 @@ TEST_F(BandsRender, MemoryStaysFlatOverManyRenders) {
     EXPECT_LT(growth, tolerance) << "private memory " << before.PagefileUsage << " -> "
                                  << after.PagefileUsage;
     /* The last render still draws what the first did. */
-    EXPECT_TRUE(first == image.Snapshot());
+    EXPECT_TRUE(SameBytes(first, image.Snapshot()));
 }

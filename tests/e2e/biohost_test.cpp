@@ -3,58 +3,12 @@
 
 #include <algorithm>
 
+#include "assertions.h"
 #include "test_support.h"
 
-struct RunResult {
-    DWORD exitCode = 0xFFFFFFFF;
-    std::string out, err;
-};
-
-static std::string ReadAll(HANDLE pipe) {
-    std::string text;
-    char buffer[4096];
-    DWORD n;
-    while (ReadFile(pipe, buffer, sizeof(buffer), &n, nullptr) && n > 0) {
-        text.append(buffer, n);
-    }
-    return text;
-}
-
 /* Runs biohost.exe (beside this program) with the arguments, collecting its output. */
-static RunResult RunBiohost(const std::string& arguments) {
-    RunResult result;
-    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-    HANDLE outRead, outWrite, errRead, errWrite;
-    CreatePipe(&outRead, &outWrite, &inherit, 0);
-    CreatePipe(&errRead, &errWrite, &inherit, 0);
-    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = outWrite;
-    startup.hStdError = errWrite;
-    std::string command = "\"" + ProgramDirectory() + "biohost.exe\" " + arguments;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back(0);
-    PROCESS_INFORMATION process = {};
-    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                  &startup, &process);
-    CloseHandle(outWrite);
-    CloseHandle(errWrite);
-    if (started) {
-        /* Small outputs only: reading one pipe to its end cannot block the other. */
-        result.out = ReadAll(outRead);
-        result.err = ReadAll(errRead);
-        WaitForSingleObject(process.hProcess, INFINITE);
-        GetExitCodeProcess(process.hProcess, &result.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(outRead);
-    CloseHandle(errRead);
-    return result;
+static ProcessRun RunBiohost(const std::string& arguments) {
+    return RunProgram("\"" + ProgramDirectory() + "biohost.exe\" " + arguments, false);
 }
 
 static int CountLines(const std::string& text) {
@@ -76,7 +30,7 @@ static unsigned ReadU32BigEndian(const std::vector<unsigned char>& b, size_t at)
 TEST(Biohost, RendersBmpOfTheGivenSize) {
     TempDir dir;
     std::string out = dir.File("chart.bmp");
-    RunResult run = RunBiohost("render --size 31x17 --out \"" + out + "\"");
+    ProcessRun run = RunBiohost("render --size 31x17 --out \"" + out + "\"");
     ASSERT_EQ(0u, run.exitCode) << run.err;
     std::vector<unsigned char> bmp = ReadFileBytes(out);
     ASSERT_EQ(14u + 40u + 96u * 17u, bmp.size());
@@ -93,7 +47,7 @@ TEST(Biohost, RendersBmpOfTheGivenSize) {
 TEST(Biohost, RendersDefaultSizePng) {
     TempDir dir;
     std::string out = dir.File("chart.png");
-    RunResult run = RunBiohost("render --out \"" + out + "\"");
+    ProcessRun run = RunBiohost("render --out \"" + out + "\"");
     ASSERT_EQ(0u, run.exitCode) << run.err;
     std::vector<unsigned char> png = ReadFileBytes(out);
     ASSERT_GT(png.size(), 33u);
@@ -106,12 +60,12 @@ TEST(Biohost, WritesDateAndColourOptionsIntoTheSettingsFile) {
     TempDir dir;
     std::string out = dir.File("c.bmp");
     std::string settings = dir.path.substr(0, dir.path.size() - 1); /* no trailing separator */
-    RunResult run = RunBiohost("render --out \"" + out + "\" --settings-dir \"" + settings +
-                               "\" --birth 1985-02-28 --month 2010-12 --background 1,2,3");
+    ProcessRun run = RunBiohost("render --out \"" + out + "\" --settings-dir \"" + settings +
+                                "\" --birth 1985-02-28 --month 2010-12 --background 1,2,3");
     ASSERT_EQ(0u, run.exitCode) << run.err;
     std::vector<unsigned char> expected =
         IntBytes({1985, 2, 28, 2010, 12, 12, 1970, 7, 6, 1996, 11, 16, 1, 2, 3});
-    EXPECT_TRUE(expected == ReadFileBytes(dir.File("vy_bio.dat")));
+    EXPECT_TRUE(SameBytes(expected, ReadFileBytes(dir.File("vy_bio.dat"))));
 }
 
 TEST(Biohost, MistakesGiveOneLineAndNoFile) {
@@ -143,18 +97,19 @@ TEST(Biohost, MistakesGiveOneLineAndNoFile) {
         {"paint", "unknown command"},
     };
     for (const auto& c : cases) {
-        RunResult run = RunBiohost(c.arguments);
-        EXPECT_NE(0u, run.exitCode) << c.arguments;
-        EXPECT_EQ(1, CountLines(run.err)) << c.arguments << ": " << run.err;
-        EXPECT_NE(std::string::npos, run.err.find(c.mentions)) << c.arguments << ": " << run.err;
-        EXPECT_FALSE(FileExists(out)) << c.arguments;
-        EXPECT_FALSE(FileExists(out + ".part.bmp")) << c.arguments;
+        SCOPED_TRACE(c.arguments);
+        ProcessRun run = RunBiohost(c.arguments);
+        EXPECT_NE(0u, run.exitCode);
+        EXPECT_EQ(1, CountLines(run.err)) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(c.mentions)) << run.err;
+        EXPECT_FALSE(FileExists(out));
+        EXPECT_FALSE(FileExists(out + ".part.bmp"));
     }
     EXPECT_FALSE(FileExists(dir.File("vy_bio.dat")));
 }
 
 TEST(Biohost, PrintsTheTitle) {
-    RunResult run = RunBiohost("title");
+    ProcessRun run = RunBiohost("title");
     EXPECT_EQ(0u, run.exitCode) << run.err;
     /* The title's three words, whatever the code pages make of the Korean letters. */
     EXPECT_EQ(1, CountLines(run.out)) << run.out;

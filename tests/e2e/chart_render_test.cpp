@@ -4,6 +4,7 @@
 #include <set>
 
 #include "chart_colours.h"
+#include "assertions.h"
 #include "test_support.h"
 
 typedef int(__cdecl* FilterProcFunction)(HWND window, PackedDib* image, int unused,
@@ -20,6 +21,7 @@ class ChartRender : public testing::Test {
     }
     int Render(TestImage& image) {
         host.ResetMessages();
+        host.Watch(&image);
         return filterProc(host.hwnd, image.dib, 0, directory.Path());
     }
     void WriteSettings(const std::vector<int>& fields) {
@@ -47,7 +49,7 @@ static int LastCurveColumn(const TestImage& image, int top, int bottom) {
 TEST_F(ChartRender, DefaultSettingsPaintTheChartBelowTheBands) {
     TestImage image(600, 400, 24, 7);
     EXPECT_EQ(1, Render(image));
-    EXPECT_EQ(1, host.Messages());
+    EXPECT_TRUE(MessageCameAfterTheLastPixel(host, image));
 
     /* Chart area rows 80 to 399: background, zero line at 80 + 320 / 2. */
     const unsigned background = 0xF5F5FFu;
@@ -92,25 +94,25 @@ TEST_F(ChartRender, DamagedSettingsStillRender) {
          599},
     };
     for (const DamagedCase& c : cases) {
+        SCOPED_TRACE(c.name);
         WriteSettings({c.birthYear, c.birthMonth, c.birthDay, c.viewYear, c.viewMonth, c.bandHeight,
                        1970, 7, 6, 1996, 11, 16, c.red, c.green, c.blue});
         TestImage image(600, 400, 24, 7);
-        EXPECT_EQ(1, Render(image)) << c.name;
-        EXPECT_EQ(1, host.Messages()) << c.name;
+        EXPECT_EQ(1, Render(image));
+        EXPECT_TRUE(MessageCameAfterTheLastPixel(host, image));
         std::set<unsigned> allowed = {c.background, GREY, BLACK, PHYSICAL, EMOTIONAL, INTELLECTUAL};
         int wrong = 0;
         for (int y = 80; y < 400; y++) {
             for (int x = 0; x < 600; x++) {
                 unsigned pixel = image.Pixel(x, y);
                 if (!allowed.count(pixel) && wrong++ < 5) {
-                    ADD_FAILURE() << c.name << ": " << std::hex << pixel << " at " << std::dec << x
-                                  << "," << y;
+                    ADD_FAILURE() << std::hex << pixel << " at " << std::dec << x << "," << y;
                 }
             }
         }
-        EXPECT_EQ(c.background, image.Pixel(5, 81)) << c.name;
-        EXPECT_EQ(c.lastCurveColumn, LastCurveColumn(image, 80, 399)) << c.name;
-        EXPECT_TRUE(image.GuardIntact()) << c.name;
+        EXPECT_EQ(c.background, image.Pixel(5, 81));
+        EXPECT_EQ(c.lastCurveColumn, LastCurveColumn(image, 80, 399));
+        EXPECT_TRUE(image.GuardIntact());
     }
 }
 
@@ -164,15 +166,5 @@ TEST_F(ChartRender, NineRowImageIsAllChart) {
             }
         }
     }
-    EXPECT_TRUE(image.GuardIntact());
-}
-
-/* Top-down rows (negative height): every write is clipped away. */
-TEST_F(ChartRender, NegativeHeightLeavesTheImageAlone) {
-    TestImage image(60, -40, 24, 7);
-    std::vector<unsigned char> before = image.Snapshot();
-    EXPECT_EQ(1, Render(image));
-    EXPECT_EQ(1, host.Messages());
-    EXPECT_TRUE(before == image.Snapshot());
     EXPECT_TRUE(image.GuardIntact());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include "assertions.h"
 #include "test_support.h"
 
 typedef int(__cdecl* FilterGetTitleFn)(int, char*, int*, int*);
@@ -52,40 +53,39 @@ TEST_F(PluginTest, TitleAndFlagsWhateverTheIgnoredArgument) {
     }
 }
 
-TEST_F(PluginTest, RefusesImagesThatAreNot24Bit) {
-    TempDir dir;
-    HostWindow host;
-    for (int bits : {8, 32, 16, 1, 0}) {
-        TestImage image(16, 12, bits, 77);
-        std::vector<unsigned char> before = image.Snapshot();
-        EXPECT_EQ(0, filterProc(host.hwnd, image.dib, 0, dir.Path())) << bits << " bits";
-        EXPECT_TRUE(before == image.Snapshot()) << bits << " bits: image changed";
-        EXPECT_TRUE(image.GuardIntact());
-        EXPECT_EQ(0, host.Messages()) << bits << " bits";
-    }
-}
-
-TEST_F(PluginTest, RefusesNullImage) {
-    TempDir dir;
-    HostWindow host;
-    EXPECT_EQ(0, filterProc(host.hwnd, nullptr, 0, dir.Path()));
-    EXPECT_EQ(0, host.Messages());
-}
-
-TEST_F(PluginTest, RefusesHeadersWhoseSizesWrapAround) {
-    TempDir dir;
-    HostWindow host;
+/* Refused renders: the result is 0, the image and its guard are as they
+   were, and the host hears nothing. */
+TEST_F(PluginTest, RefusedImagesAreLeftAloneAndNothingIsSent) {
     const struct {
-        int width, height;
-    } cases[] = {{0x7FFFFFFF, 1}, {715827850, 2}, {30000, 100000}, {40000, -70000}};
-    for (const auto& c : cases) {
+        const char* name;
+        int width, height, bitCount;
+        bool headerOnly; /* no pixel rows behind the header */
+        bool null;
+    } cases[] = {
+        {"8 bits", 16, 12, 8, false, false},
+        {"32 bits", 16, 12, 32, false, false},
+        {"16 bits", 16, 12, 16, false, false},
+        {"1 bit", 16, 12, 1, false, false},
+        {"0 bits", 16, 12, 0, false, false},
+        {"no image", 0, 0, 24, false, true},
         /* Only the header exists: any pixel access would run off the block. */
-        TestImage header(0, 0, 24);
-        header.dib->biWidth = c.width;
-        header.dib->biHeight = c.height;
-        EXPECT_EQ(0, filterProc(host.hwnd, header.dib, 0, dir.Path()))
-            << c.width << "x" << c.height;
-        EXPECT_TRUE(header.GuardIntact());
+        {"row buffer size wraps", 0x7FFFFFFF, 1, 24, true, false},
+        {"stride wraps", 715827850, 2, 24, true, false},
+        {"pixel area wraps", 30000, 100000, 24, true, false},
+        {"top-down pixel area wraps", 40000, -70000, 24, true, false},
+    };
+    TempDir dir;
+    HostWindow host;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestImage image(c.headerOnly ? 0 : c.width, c.headerOnly ? 0 : c.height, c.bitCount, 77);
+        image.dib->biWidth = c.width;
+        image.dib->biHeight = c.height;
+        std::vector<unsigned char> before = image.Snapshot();
+        host.ResetMessages();
+        EXPECT_EQ(0, filterProc(host.hwnd, c.null ? nullptr : image.dib, 0, dir.Path()));
+        EXPECT_TRUE(SameBytes(before, image.Snapshot()));
+        EXPECT_TRUE(image.GuardIntact());
         EXPECT_EQ(0, host.Messages());
     }
 }
@@ -94,22 +94,35 @@ TEST_F(PluginTest, RenderReturnsOneAndSendsOneMessage) {
     TempDir dir;
     HostWindow host;
     TestImage image(600, 400);
+    host.Watch(&image);
     for (int ignored : {0, 99}) {
+        SCOPED_TRACE(ignored);
         host.ResetMessages();
         EXPECT_EQ(1, filterProc(host.hwnd, image.dib, ignored, dir.Path()));
-        EXPECT_EQ(1, host.Messages());
+        EXPECT_TRUE(MessageCameAfterTheLastPixel(host, image));
         EXPECT_TRUE(image.GuardIntact());
     }
     EXPECT_FALSE(FileExists(dir.File("vy_bio.dat")));
 }
 
-TEST_F(PluginTest, TopDownImageIsLeftUntouched) {
+/* Top-down rows (negative height): every write is clipped away, and the
+   render still reports success and tells the host. */
+TEST_F(PluginTest, TopDownImagesAreLeftUntouched) {
+    const struct {
+        int width, height;
+        unsigned char fill;
+    } cases[] = {{40, -30, 33}, {60, -40, 7}, {600, -400, 128}};
     TempDir dir;
     HostWindow host;
-    TestImage image(40, -30, 24, 33);
-    std::vector<unsigned char> before = image.Snapshot();
-    EXPECT_EQ(1, filterProc(host.hwnd, image.dib, 0, dir.Path()));
-    EXPECT_EQ(1, host.Messages());
-    EXPECT_TRUE(before == image.Snapshot());
-    EXPECT_TRUE(image.GuardIntact());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        TestImage image(c.width, c.height, 24, c.fill);
+        host.Watch(&image);
+        host.ResetMessages();
+        std::vector<unsigned char> before = image.Snapshot();
+        EXPECT_EQ(1, filterProc(host.hwnd, image.dib, 0, dir.Path()));
+        EXPECT_TRUE(MessageCameAfterTheLastPixel(host, image));
+        EXPECT_TRUE(SameBytes(before, image.Snapshot()));
+        EXPECT_TRUE(image.GuardIntact());
+    }
 }

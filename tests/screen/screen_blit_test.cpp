@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picker/picker.h"
+#include "import_slots.h"
 #include "test_support.h"
 
 /* A visible top-level window owned by this thread; everything is drawn and
@@ -266,32 +267,6 @@ TEST_F(ScreenBlitTest, ReopeningReleasesThePreviousSection) {
     CloseScreenDib();
 }
 
-/* Makes this program's CreateDIBSection fail, by pointing its import slot
-   at a stub, for as long as the object lives. */
-extern void* ImportCreateDIBSection __asm__("__imp__CreateDIBSection@24");
-
-static HBITMAP WINAPI FailingCreateDIBSection(HDC, const BITMAPINFO*, UINT, void** bits, HANDLE,
-                                              DWORD) {
-    (void)bits;
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-}
-
-struct SectionsFail {
-    void* saved = nullptr;
-    DWORD protection = 0;
-    SectionsFail() {
-        VirtualProtect(&ImportCreateDIBSection, sizeof(void*), PAGE_READWRITE, &protection);
-        saved = ImportCreateDIBSection;
-        ImportCreateDIBSection = (void*)FailingCreateDIBSection;
-    }
-    ~SectionsFail() {
-        ImportCreateDIBSection = saved;
-        DWORD unused;
-        VirtualProtect(&ImportCreateDIBSection, sizeof(void*), protection, &unused);
-    }
-};
-
 /* Watches for the error box of the given thread from a second thread,
    records what it shows and presses its OK button. Only that thread's
    windows count: other test programs share the Wine desktop. */
@@ -355,7 +330,9 @@ struct BoxWatch {
 TEST_F(ScreenBlitTest, MissingSectionShowsErrorAndDrawsNothing) {
     std::vector<unsigned> before = window.Read();
     {
-        SectionsFail fail;
+        /* The module's code is linked into this program: its calls go
+           through the program's own import slots. */
+        CallsFail fail(GetModuleHandleA(nullptr), FAIL_CREATE_DIB_SECTION);
         BoxWatch watch;
         OpenScreenDib(window.hwnd);
         watch.Join();

@@ -2,12 +2,7 @@
 
 TestCanvas::TestCanvas(int w, int h, unsigned fill) : width(w), height(h) {
     BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    DibFillHeader(&info.bmiHeader, w, -h, 32);
     dc = CreateCompatibleDC(nullptr);
     if (dc == nullptr) {
         return;

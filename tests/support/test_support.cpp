@@ -16,11 +16,7 @@ TestImage::TestImage(int width, int height, int bitCount, unsigned char fill) {
     dib = (PackedDib*)GlobalLock(handle);
     memset(Bytes() + DIB_HEADER_SIZE, fill, size - DIB_HEADER_SIZE);
     memset(Bytes() + size, 0xA5, TEST_IMAGE_GUARD);
-    dib->biSize = DIB_HEADER_SIZE;
-    dib->biWidth = width;
-    dib->biHeight = height;
-    dib->biPlanes = 1;
-    dib->biBitCount = (WORD)bitCount;
+    DibFillHeader(dib, width, height, bitCount);
 }
 
 TestImage::~TestImage() {
@@ -137,9 +133,13 @@ std::vector<unsigned char> IntBytes(const std::vector<int>& values) {
 static const char HOST_WINDOW_CLASS[] = "BioTestHostWindow";
 
 static LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_USER) {
-        LONG_PTR count = GetWindowLongPtrA(window, GWLP_USERDATA);
-        SetWindowLongPtrA(window, GWLP_USERDATA, count + 1);
+    HostWindow* host = (HostWindow*)GetWindowLongPtrA(window, GWLP_USERDATA);
+    if (message == WM_USER && host != nullptr) {
+        host->messages++;
+        host->parametersZero = host->parametersZero && wParam == 0 && lParam == 0;
+        if (host->watched != nullptr) {
+            host->imageAtMessage = host->watched->Snapshot();
+        }
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -153,6 +153,7 @@ HostWindow::HostWindow() {
     RegisterClassA(&windowClass); /* fails harmlessly when already registered */
     hwnd = CreateWindowExA(0, HOST_WINDOW_CLASS, "host", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                            windowClass.hInstance, nullptr);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, (LONG_PTR)this);
 }
 
 HostWindow::~HostWindow() {
@@ -160,11 +161,17 @@ HostWindow::~HostWindow() {
 }
 
 int HostWindow::Messages() const {
-    return (int)GetWindowLongPtrA(hwnd, GWLP_USERDATA);
+    return messages;
 }
 
 void HostWindow::ResetMessages() {
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    messages = 0;
+    parametersZero = true;
+    imageAtMessage.clear();
+}
+
+void HostWindow::Watch(const TestImage* image) {
+    watched = image;
 }
 
 std::string ProgramDirectory() {
@@ -186,4 +193,71 @@ Plugin::~Plugin() {
 
 void* Plugin::Export(int ordinal) const {
     return (void*)GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
+}
+
+static std::string ReadAll(HANDLE pipe) {
+    std::string text;
+    char buffer[4096];
+    DWORD n;
+    while (ReadFile(pipe, buffer, sizeof(buffer), &n, nullptr) && n > 0) {
+        text.append(buffer, n);
+    }
+    return text;
+}
+
+ProcessRun RunProgram(const std::string& commandLine, bool mergeErrors,
+                      const std::function<void(const PROCESS_INFORMATION&)>& whileRunning,
+                      DWORD timeoutMs) {
+    ProcessRun run;
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) {
+        return run;
+    }
+    if (!mergeErrors && !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+        CloseHandle(outRead);
+        CloseHandle(outWrite);
+        return run;
+    }
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    if (errRead != nullptr) {
+        SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    }
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite;
+    startup.hStdError = mergeErrors ? outWrite : errWrite;
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back(0);
+    PROCESS_INFORMATION process = {};
+    run.started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &startup, &process) != 0;
+    CloseHandle(outWrite);
+    if (errWrite != nullptr) {
+        CloseHandle(errWrite);
+    }
+    if (run.started) {
+        if (whileRunning) {
+            whileRunning(process);
+        }
+        run.ended = WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0;
+        if (!run.ended) {
+            TerminateProcess(process.hProcess, 99);
+            WaitForSingleObject(process.hProcess, INFINITE);
+        }
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        run.out = ReadAll(outRead);
+        if (errRead != nullptr) {
+            run.err = ReadAll(errRead);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(outRead);
+    if (errRead != nullptr) {
+        CloseHandle(errRead);
+    }
+    return run;
 }

@@ -2,6 +2,7 @@
 #define BIO_TEST_SUPPORT_H
 
 #include <windows.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,13 +80,24 @@ bool FileExists(const std::string& path);
 /* The little-endian bytes of a sequence of 32-bit integers. */
 std::vector<unsigned char> IntBytes(const std::vector<int>& values);
 
-/* A message-only window that counts the WM_USER messages it receives. */
+/* A message-only window that counts the WM_USER messages it receives. While
+   it watches an image, each message also copies the image as it stands then,
+   so a test can tell that the message came after the last pixel. */
 struct HostWindow {
     HWND hwnd = nullptr;
     HostWindow();
     ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
     int Messages() const;
+    /* Also forgets the copy and the parameters seen. */
     void ResetMessages();
+    void Watch(const TestImage* image);
+
+    int messages = 0;
+    bool parametersZero = true; /* every WM_USER came with wParam 0 and lParam 0 */
+    const TestImage* watched = nullptr;
+    std::vector<unsigned char> imageAtMessage; /* the last message's copy */
 };
 
 /* The plug-in DLL beside the test program, loaded as a host loads it. */
@@ -95,6 +107,50 @@ struct Plugin {
     ~Plugin();
     void* Export(int ordinal) const;
 };
+
+/* The smallest rectangle holding a set of pixels; Empty() until one is added. */
+struct PixelBox {
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+    bool Empty() const {
+        return maxX < 0;
+    }
+    void Add(int x, int y) {
+        minX = x < minX ? x : minX;
+        maxX = x > maxX ? x : maxX;
+        minY = y < minY ? y : minY;
+        maxY = y > maxY ? y : maxY;
+    }
+};
+
+/* The box of the pixels (x, y), x0 <= x < x1 and y0 <= y < y1, for which
+   isInk(x, y) holds. */
+template <typename IsInk> PixelBox BoxWhere(int x0, int y0, int x1, int y1, IsInk isInk) {
+    PixelBox box;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            if (isInk(x, y)) {
+                box.Add(x, y);
+            }
+        }
+    }
+    return box;
+}
+
+/* A program run as a process of its own, with what it printed. */
+struct ProcessRun {
+    bool started = false;
+    bool ended = false; /* within the time allowed; otherwise it was terminated */
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string out, err; /* with mergeErrors, both streams are in out */
+};
+
+/* Runs a command line with its standard output and error on pipes. While it
+   runs, whileRunning (if given) may drive it; then the program has up to
+   timeoutMs to end. Outputs are read once it has ended, so they must fit the
+   pipes (a few kilobytes). */
+ProcessRun RunProgram(const std::string& commandLine, bool mergeErrors,
+                      const std::function<void(const PROCESS_INFORMATION&)>& whileRunning = nullptr,
+                      DWORD timeoutMs = 60000);
 
 /* Directory of the running test program, with a trailing backslash. */
 std::string ProgramDirectory();

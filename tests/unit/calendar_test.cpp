@@ -12,12 +12,13 @@ struct CountCase {
 };
 
 static void ExpectCount(const CountCase& c) {
+    SCOPED_TRACE(c.name);
     int n = DaysFromBirth(c.bY, c.bM, c.bD, c.tY, c.tM);
-    EXPECT_EQ(c.n, n) << c.name;
+    EXPECT_EQ(c.n, n);
     CyclePhaseSet phases = CyclePhases(n);
-    EXPECT_EQ(c.p23, phases.physical) << c.name;
-    EXPECT_EQ(c.p28, phases.emotional) << c.name;
-    EXPECT_EQ(c.p33, phases.intellectual) << c.name;
+    EXPECT_EQ(c.p23, phases.physical);
+    EXPECT_EQ(c.p28, phases.emotional);
+    EXPECT_EQ(c.p33, phases.intellectual);
 }
 
 TEST(DaysFromBirth, CountsAndPhasesByTheModulesCalendar) {

@@ -38,11 +38,12 @@ TEST(RgbToHsv, WorkedValues) {
         {90, 10, 90, 299, 226, 90},
     };
     for (const RgbHsv& c : cases) {
+        SCOPED_TRACE(Rgb(c.red, c.green, c.blue));
         int hue = -1, sat = -1, val = -1;
         RgbToHsv(c.red, c.green, c.blue, &hue, &sat, &val);
-        EXPECT_EQ(c.hue, hue) << Rgb(c.red, c.green, c.blue);
-        EXPECT_EQ(c.sat, sat) << Rgb(c.red, c.green, c.blue);
-        EXPECT_EQ(c.val, val) << Rgb(c.red, c.green, c.blue);
+        EXPECT_EQ(c.hue, hue);
+        EXPECT_EQ(c.sat, sat);
+        EXPECT_EQ(c.val, val);
     }
 }
 
@@ -66,9 +67,10 @@ TEST(ColourModel, GreysHaveNoHueAndConvertBack) {
     for (int level = 0; level <= 255; level++) {
         int hue = -1, sat = -1, val = -1;
         RgbToHsv(level, level, level, &hue, &sat, &val);
-        ASSERT_EQ(0, hue) << "grey " << level;
-        ASSERT_EQ(0, sat) << "grey " << level;
-        ASSERT_EQ(level, val) << "grey " << level;
+        SCOPED_TRACE("grey " + std::to_string(level));
+        ASSERT_EQ(0, hue);
+        ASSERT_EQ(0, sat);
+        ASSERT_EQ(level, val);
         int red = -1, green = -1, blue = -1;
         HsvToRgb(hue, sat, val, &red, &green, &blue);
         ASSERT_EQ(Rgb(level, level, level), Rgb(red, green, blue));

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <iterator>
 #include <vector>
 
 #include "dialogs/dialogs.h"
@@ -121,29 +122,17 @@ struct TemplateItem {
     DWORD style;
 };
 
-TEST(SettingsDialogTemplate, HeaderAndSixteenControlsInOrder) {
-    const DWORD label = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
-    const DWORD edit = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-    const TemplateItem expected[] = {
-        {-1, L"#130", L"생일", 2, 6, 29, 8, label},
-        {-1, L"#130", L"년", 45, 6, 24, 8, label},
-        {100, L"#129", L"", 69, 4, 32, 12, edit},
-        {-1, L"#130", L"월", 108, 6, 24, 8, label},
-        {101, L"#129", L"", 132, 4, 26, 12, edit},
-        {-1, L"#130", L"일", 166, 6, 24, 8, label},
-        {102, L"#129", L"", 190, 4, 26, 12, edit},
-        {-1, L"#130", L"표시의 월", 2, 28, 41, 8, label},
-        {-1, L"#130", L"년", 45, 28, 24, 8, label},
-        {110, L"#129", L"", 69, 26, 32, 12, edit},
-        {-1, L"#130", L"월", 108, 28, 24, 8, label},
-        {111, L"#129", L"", 132, 26, 26, 12, edit},
-        {-1, L"#130", L"배경의 색", 2, 48, 48, 8, label},
-        {114, L"#128", L"-1", 48, 46, 32, 10, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW},
-        {1, L"#128", L"OK", 128, 94, 48, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {2, L"#128", L"중지", 180, 94, 48, 12, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
-    };
-    /* The name is matched without regard to case. */
-    HRSRC resource = FindResourceW(moduleInstance, L"BioDlg", (LPCWSTR)RT_DIALOG);
+struct TemplateHeader {
+    const wchar_t* name; /* looked up in another case than the .rc spells it */
+    short x, y, cx, cy;
+    const wchar_t* caption;
+};
+
+/* Checks the dialog template's header (style, position, caption, font) and every
+   control in template order. */
+static void ExpectTemplate(const TemplateHeader& header, const TemplateItem* expected,
+                           int expectedCount) {
+    HRSRC resource = FindResourceW(moduleInstance, header.name, (LPCWSTR)RT_DIALOG);
     ASSERT_NE(resource, nullptr) << "error " << GetLastError();
     const BYTE* data = (const BYTE*)LockResource(LoadResource(moduleInstance, resource));
     ASSERT_NE(data, nullptr);
@@ -153,16 +142,16 @@ TEST(SettingsDialogTemplate, HeaderAndSixteenControlsInOrder) {
                                  DS_SETFONT));
     EXPECT_EQ(r.Dword(), 0u) << "extended style";
     WORD count = r.Word();
-    ASSERT_EQ(count, 16);
-    EXPECT_EQ((short)r.Word(), 33);
-    EXPECT_EQ((short)r.Word(), 23);
-    EXPECT_EQ((short)r.Word(), 233);
-    EXPECT_EQ((short)r.Word(), 110);
+    ASSERT_EQ(count, expectedCount);
+    EXPECT_EQ((short)r.Word(), header.x);
+    EXPECT_EQ((short)r.Word(), header.y);
+    EXPECT_EQ((short)r.Word(), header.cx);
+    EXPECT_EQ((short)r.Word(), header.cy);
     EXPECT_EQ(r.NameOrOrdinal(), L"") << "menu";
     EXPECT_EQ(r.NameOrOrdinal(), L"") << "class";
-    EXPECT_TRUE(r.NameOrOrdinal() == L"생체 리듬") << "caption";
+    EXPECT_EQ(std::wstring(header.caption), r.NameOrOrdinal()) << "caption";
     EXPECT_EQ(r.Word(), 10) << "points";
-    EXPECT_TRUE(r.NameOrOrdinal() == L"돋움") << "face";
+    EXPECT_EQ(std::wstring(L"돋움"), r.NameOrOrdinal()) << "face";
 
     for (int i = 0; i < count; i++) {
         const TemplateItem& e = expected[i];
@@ -183,8 +172,67 @@ TEST(SettingsDialogTemplate, HeaderAndSixteenControlsInOrder) {
         EXPECT_EQ(y, e.y);
         EXPECT_EQ(cx, e.cx);
         EXPECT_EQ(cy, e.cy);
-        EXPECT_TRUE(windowClass == e.windowClass) << "class differs";
-        EXPECT_TRUE(text == e.text) << "text differs (" << text.size() << " characters)";
+        EXPECT_EQ(std::wstring(e.windowClass), windowClass) << "class";
+        EXPECT_EQ(std::wstring(e.text), text) << "text";
         EXPECT_EQ(extra, 0);
     }
+}
+
+static const DWORD TEMPLATE_LABEL = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
+static const DWORD TEMPLATE_EDIT = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+static const DWORD TEMPLATE_PUSH = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+static const DWORD TEMPLATE_DEFAULT = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
+
+/* The sixteen controls of its own and, left of OK, the button that opens the
+   compatibility dialog. */
+TEST(SettingsDialogTemplate, HeaderAndControlsInOrder) {
+    const DWORD label = TEMPLATE_LABEL;
+    const DWORD edit = TEMPLATE_EDIT;
+    const TemplateItem expected[] = {
+        {-1, L"#130", L"생일", 2, 6, 29, 8, label},
+        {-1, L"#130", L"년", 45, 6, 24, 8, label},
+        {100, L"#129", L"", 69, 4, 32, 12, edit},
+        {-1, L"#130", L"월", 108, 6, 24, 8, label},
+        {101, L"#129", L"", 132, 4, 26, 12, edit},
+        {-1, L"#130", L"일", 166, 6, 24, 8, label},
+        {102, L"#129", L"", 190, 4, 26, 12, edit},
+        {-1, L"#130", L"표시의 월", 2, 28, 41, 8, label},
+        {-1, L"#130", L"년", 45, 28, 24, 8, label},
+        {110, L"#129", L"", 69, 26, 32, 12, edit},
+        {-1, L"#130", L"월", 108, 28, 24, 8, label},
+        {111, L"#129", L"", 132, 26, 26, 12, edit},
+        {-1, L"#130", L"배경의 색", 2, 48, 48, 8, label},
+        {114, L"#128", L"-1", 48, 46, 32, 10, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW},
+        {112, L"#128", L"궁합(&G)", 76, 94, 48, 12, TEMPLATE_PUSH},
+        {1, L"#128", L"OK", 128, 94, 48, 12, TEMPLATE_DEFAULT},
+        {2, L"#128", L"중지", 180, 94, 48, 12, TEMPLATE_PUSH},
+    };
+    ExpectTemplate({L"BioDlg", 33, 23, 233, 110, L"생체 리듬"}, expected, (int)std::size(expected));
+}
+
+/* The texts as the template has always carried them, spelling included. */
+TEST(PearDialogTemplate, HeaderAndEighteenControlsInOrder) {
+    const DWORD label = TEMPLATE_LABEL;
+    const DWORD edit = TEMPLATE_EDIT;
+    const TemplateItem expected[] = {
+        {-1, L"#130", L"남성의 샌일", 2, 4, 68, 8, label},
+        {101, L"#129", L"", 98, 2, 32, 12, edit},
+        {-1, L"#130", L"년", 78, 4, 20, 8, label},
+        {102, L"#129", L"", 158, 2, 24, 12, edit},
+        {-1, L"#130", L"월", 134, 4, 24, 8, label},
+        {103, L"#129", L"", 206, 2, 24, 12, edit},
+        {-1, L"#130", L"일", 186, 4, 20, 8, label},
+        {-1, L"#130", L"여성의 생일", 2, 22, 68, 8, label},
+        {104, L"#129", L"", 98, 20, 32, 12, edit},
+        {-1, L"#130", L"년", 78, 22, 20, 8, label},
+        {105, L"#129", L"", 158, 20, 24, 12, edit},
+        {-1, L"#130", L"월", 134, 22, 24, 8, label},
+        {106, L"#129", L"", 206, 20, 24, 12, edit},
+        {-1, L"#130", L"일", 186, 22, 20, 8, label},
+        {114, L"#130", L"", 2, 40, 200, 8, label},
+        {113, L"#130", L"", 2, 50, 200, 8, label},
+        {1, L"#128", L"닫기(&C)", 207, 70, 45, 12, TEMPLATE_DEFAULT},
+        {100, L"#128", L"점검(&H)", 150, 70, 50, 12, TEMPLATE_PUSH},
+    };
+    ExpectTemplate({L"PearDlg", 6, 18, 258, 87, L"궁합이맟음"}, expected, (int)std::size(expected));
 }

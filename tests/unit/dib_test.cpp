@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "image/dib.h"
+#include "assertions.h"
 #include "test_support.h"
 
 /* A source row whose pixel i is (i, 100 + i, 200 + i) in blue, green, red order. */
@@ -41,25 +42,26 @@ TEST(DibPutRow, ClipsAndKeepsSourceAlignment) {
     };
     std::vector<unsigned char> source = CountingRow(40);
     for (const PutRowCase& c : cases) {
+        SCOPED_TRACE(c.name);
         TestImage image(10, 3, 24, 7);
         std::vector<unsigned char> before = image.Snapshot();
         int result = DibPutRow(image.dib, c.y, c.x0, c.x1, source.data());
-        EXPECT_EQ(c.expected, result) << c.name;
+        EXPECT_EQ(c.expected, result);
         for (int y = 0; y < 3; y++) {
             for (int x = 0; x < 10; x++) {
                 bool written = y == c.y && x >= c.firstColumn && x <= c.lastColumn;
                 unsigned expected =
                     written ? CountingPixel(c.firstSource + x - c.firstColumn) : 0x070707u;
-                EXPECT_EQ(expected, image.Pixel(x, y)) << c.name << " at " << x << "," << y;
+                EXPECT_EQ(expected, image.Pixel(x, y)) << "at " << x << "," << y;
             }
         }
         /* Pad bytes and the guard are never touched. */
         for (int y = 0; y < 3; y++) {
             for (int pad = 30; pad < image.Stride(); pad++) {
-                EXPECT_EQ(7, image.Bytes()[DIB_HEADER_SIZE + y * image.Stride() + pad]) << c.name;
+                EXPECT_EQ(7, image.Bytes()[DIB_HEADER_SIZE + y * image.Stride() + pad]);
             }
         }
-        EXPECT_TRUE(image.GuardIntact()) << c.name;
+        EXPECT_TRUE(image.GuardIntact());
     }
 }
 
@@ -79,9 +81,10 @@ TEST(DibPixel, SetAndGetClipToTheImage) {
         {0, -1, 0}, {0, 3, 0}, {-1, 0, 0}, {-1, -1, 0}, {4, 3, 0},
     };
     for (const PixelCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         TestImage image(4, 3, 24, 9);
         std::vector<unsigned char> before = image.Snapshot();
-        EXPECT_EQ(c.inside, DibSetPixel(image.dib, c.x, c.y, 10, 20, 30)) << c.x << "," << c.y;
+        EXPECT_EQ(c.inside, DibSetPixel(image.dib, c.x, c.y, 10, 20, 30));
         int red = -1, green = -2, blue = -3;
         EXPECT_EQ(c.inside, DibGetPixel(image.dib, c.x, c.y, &red, &green, &blue));
         if (c.inside) {
@@ -93,7 +96,7 @@ TEST(DibPixel, SetAndGetClipToTheImage) {
             EXPECT_EQ(-1, red) << "outputs stay as they were";
             EXPECT_EQ(-2, green);
             EXPECT_EQ(-3, blue);
-            EXPECT_TRUE(before == image.Snapshot()) << c.x << "," << c.y;
+            EXPECT_TRUE(SameBytes(before, image.Snapshot()));
         }
         EXPECT_TRUE(image.GuardIntact());
     }
@@ -155,15 +158,16 @@ TEST(DibCreate, SizesHeaderAndRefusals) {
         {-100, 1, 0},
     };
     for (const CreateCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         PackedDib* dib = DibCreate(c.width, c.height, 24);
         if (c.size == 0) {
-            EXPECT_EQ(nullptr, dib) << c.width << "x" << c.height;
+            EXPECT_EQ(nullptr, dib);
             GlobalFreeLocked(dib);
             continue;
         }
-        ASSERT_NE(nullptr, dib) << c.width << "x" << c.height;
+        ASSERT_NE(nullptr, dib);
         HGLOBAL handle = GlobalHandle(dib);
-        EXPECT_EQ(c.size, GlobalSize(handle)) << c.width << "x" << c.height;
+        EXPECT_EQ(c.size, GlobalSize(handle));
         EXPECT_EQ(40u, dib->biSize);
         EXPECT_EQ(c.width, dib->biWidth);
         EXPECT_EQ(c.height, dib->biHeight);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "image/draw.h"
+#include "assertions.h"
 #include "test_support.h"
 
 typedef std::set<std::pair<int, int>> PointSet;
@@ -104,6 +105,7 @@ TEST(DibDraw, LinesAndFramesVisitExactlyTheirPixels) {
         {"frame past the right edge", FRAME, 9, 1, 20, 3, pastRightEdge},
     };
     for (const DrawCase& c : cases) {
+        SCOPED_TRACE(c.name);
         TestImage image(12, 12, 24, 7);
         /* 300 is stored as its low 8 bits, 44. */
         if (c.shape == LINE) {
@@ -112,14 +114,28 @@ TEST(DibDraw, LinesAndFramesVisitExactlyTheirPixels) {
             DibDrawFrame(image.dib, c.x1, c.y1, c.x2, c.y2, 300, 0x22, 0x33);
         }
         PointSet drawn = DrawnPoints(image, 0x2C2233u, c.name);
-        EXPECT_EQ(c.expected, drawn) << c.name << ": drew " << Describe(drawn);
-        EXPECT_TRUE(image.GuardIntact()) << c.name;
+        EXPECT_EQ(c.expected, drawn) << "drew " << Describe(drawn);
+        EXPECT_TRUE(image.GuardIntact());
     }
 }
 
+/* Calls on a null image, interleaved with drawing into a real one, change
+   nothing: the real image ends byte for byte as without them. */
 TEST(DibDraw, NullImageDrawsNothing) {
-    DibDrawLine(nullptr, 0, 0, 5, 5, 1, 2, 3);
+    TestImage plain(12, 12, 24, 7), interleaved(12, 12, 24, 7);
+    DibDrawFrame(plain.dib, 1, 1, 10, 10, 10, 20, 30);
+    DibDrawLine(plain.dib, 0, 11, 11, 0, 40, 50, 60);
+
     DibDrawFrame(nullptr, 0, 0, 5, 5, 1, 2, 3);
+    DibDrawFrame(interleaved.dib, 1, 1, 10, 10, 10, 20, 30);
+    DibDrawLine(nullptr, 0, 0, 5, 5, 1, 2, 3);
+    DibDrawFrame(nullptr, -3, 2, 40, 9, 4, 5, 6);
+    DibDrawLine(interleaved.dib, 0, 11, 11, 0, 40, 50, 60);
+    DibDrawLine(nullptr, 11, 0, 0, 11, 7, 8, 9);
+
+    EXPECT_TRUE(SameBytes(plain.Snapshot(), interleaved.Snapshot()));
+    EXPECT_EQ(0x0A141Eu, interleaved.Pixel(1, 5)) << "the real frame was drawn";
+    EXPECT_TRUE(interleaved.GuardIntact());
 }
 
 /* An image wider than the edge-row buffer: the edges are still drawn in full,

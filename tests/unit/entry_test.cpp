@@ -12,10 +12,11 @@ TEST(FilterProcUnit, BandHeightIsATenthOfTheImageHeight) {
     TempDir dir;
     HostWindow host;
     for (const auto& c : cases) {
+        SCOPED_TRACE("height " + std::to_string(c.height));
         TestImage image(30, c.height);
         BioSettings.bandHeight = -1;
         EXPECT_EQ(1, FilterProc(host.hwnd, image.dib, 0, dir.Path()));
-        EXPECT_EQ(c.bandHeight, BioSettings.bandHeight) << "height " << c.height;
+        EXPECT_EQ(c.bandHeight, BioSettings.bandHeight);
     }
     EXPECT_FALSE(FileExists(dir.File("vy_bio.dat"))) << "a render never writes the settings";
 }
@@ -40,7 +41,8 @@ TEST(FilterImageFits, RefusesSizesThatWrap) {
         {30000, 100000, 0}, {30000, -100000, 0}, {-50, 10, 0},       {20000, 20000, 1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.fits, FilterImageFits(c.width, c.height)) << c.width << "x" << c.height;
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_EQ(c.fits, FilterImageFits(c.width, c.height));
     }
 }
 

@@ -119,8 +119,9 @@ TEST_F(FontCatalogueTest, LookupsMatchWholeNamesBytewiseFirstRecordWins) {
         {"@", 0, 0},
     };
     for (const LookupCase& c : cases) {
-        EXPECT_EQ(c.pitchAndFamily, FontPitchAndFamily(c.name)) << "'" << c.name << "'";
-        EXPECT_EQ(c.charSet, FontCharSet(c.name)) << "'" << c.name << "'";
+        SCOPED_TRACE(std::string("'") + c.name + "'");
+        EXPECT_EQ(c.pitchAndFamily, FontPitchAndFamily(c.name));
+        EXPECT_EQ(c.charSet, FontCharSet(c.name));
     }
     EXPECT_TRUE(GuardIntact());
 }

@@ -1,9 +1,9 @@
 #include "plain_forms.h"
 
 #include <math.h>
-#include <stdio.h>
 #include <string.h>
 
+#include "chart/bands.h"
 #include "chart/chart.h"
 #include "image/crt_math.h"
 #include "image/draw.h"
@@ -131,13 +131,11 @@ int PlainRender(HWND window, PackedDib* image, const char* directory) {
     for (int y = 0; y < b; y++) {
         DibPutRow(image, y, 0, width - 1, row.data());
     }
-    char text[256];
-    snprintf(text, sizeof(text), "Biorythm of the month of %d/%d", BioSettings.viewMonth,
-             BioSettings.viewYear);
-    PlainDrawLabel(window, image, text, 0, 2, width, b / 2, 255, 255, 255, b / 4);
-    snprintf(text, sizeof(text), "for the people born on %d/%d/%d", BioSettings.birthDay,
-             BioSettings.birthMonth, BioSettings.birthYear);
-    PlainDrawLabel(window, image, text, 0, b / 2 + 4, width, b / 2, 255, 255, 255, b / 4);
+    BandTexts texts;
+    BuildBandTexts(&texts);
+    PlainDrawLabel(window, image, texts.title, 0, 2, width, b / 2, 255, 255, 255, b / 4);
+    PlainDrawLabel(window, image, texts.birthLine, 0, b / 2 + 4, width, b / 2, 255, 255, 255,
+                   b / 4);
     FillPixelRow(row.data(), width, 64, 64, 64);
     for (int y = b; y < 2 * b; y++) {
         DibPutRow(image, y, 0, width - 1, row.data());
@@ -145,33 +143,12 @@ int PlainRender(HWND window, PackedDib* image, const char* directory) {
     for (int k = 0; k < 3; k++) {
         DibDrawFrame(image, 2 * k * s + 4, b + 4, 2 * k * s + 2 * s - 4, 2 * b - 4, 255, 255, 255);
     }
-    const char* names[3] = {"Physical", "Emotional", "Intellectual"};
     for (int k = 0; k < 3; k++) {
         FillPixelRow(row.data(), s, ChartCurves[k].red, ChartCurves[k].green, ChartCurves[k].blue);
         DibPutRow(image, 3 * b / 2, 2 * k * s + 4, 2 * k * s + s - 4, row.data());
-        PlainDrawLabel(window, image, names[k], (2 * k + 1) * s, b, s, b, 255, 255, 255, b / 3);
+        PlainDrawLabel(window, image, texts.legend[k], (2 * k + 1) * s, b, s, b, 255, 255, 255,
+                       b / 3);
     }
     FreeFontCatalogue();
     return 1;
-}
-
-std::string FirstDifference(const std::vector<unsigned char>& expected,
-                            const std::vector<unsigned char>& actual) {
-    if (expected == actual) {
-        return "";
-    }
-    size_t n = expected.size() < actual.size() ? expected.size() : actual.size();
-    size_t at = 0;
-    while (at < n && expected[at] == actual[at]) {
-        at++;
-    }
-    char message[160];
-    if (at == n) {
-        snprintf(message, sizeof(message), "sizes differ: expected %zu bytes, got %zu",
-                 expected.size(), actual.size());
-    } else {
-        snprintf(message, sizeof(message), "byte %zu of %zu: expected %d, got %d", at,
-                 expected.size(), expected[at], actual[at]);
-    }
-    return message;
 }

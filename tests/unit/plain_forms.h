@@ -2,7 +2,6 @@
 #define BIO_PLAIN_FORMS_H
 
 #include <windows.h>
-#include <string>
 #include <vector>
 
 #include "image/dib.h"
@@ -25,10 +24,6 @@ void PlainDrawLabel(HWND window, PackedDib* image, const char* text, int x, int 
 void PlainChartArea(PackedDib* image, int top, int height);
 /* A whole render from the settings in the directory, as FilterProc paints it. */
 int PlainRender(HWND window, PackedDib* image, const char* directory);
-
-/* "" when equal, else where the first byte differs and both values. */
-std::string FirstDifference(const std::vector<unsigned char>& expected,
-                            const std::vector<unsigned char>& actual);
 
 /* A small deterministic generator, so every failing case can be replayed. */
 struct TestRandom {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "entry/entry.h"
+#include "assertions.h"
 #include "plain_forms.h"
 #include "settings/settings.h"
 #include "test_support.h"
@@ -41,7 +42,7 @@ TEST(RenderIdentity, FilterProcPaintsThePixelsOfThePlainForms) {
             TestImage fast(size[0], size[1], 24, 7), plain(size[0], size[1], 24, 7);
             EXPECT_EQ(1, FilterProc(host.hwnd, fast.dib, 0, directory.Path()));
             ASSERT_EQ(1, PlainRender(host.hwnd, plain.dib, directory.Path()));
-            EXPECT_EQ("", FirstDifference(plain.Snapshot(), fast.Snapshot()));
+            EXPECT_TRUE(SameBytes(plain.Snapshot(), fast.Snapshot()));
             EXPECT_TRUE(fast.GuardIntact());
         }
     }

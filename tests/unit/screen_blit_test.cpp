@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <iterator>
 #include <vector>
 
 #include "picker/picker.h"
+#include "assertions.h"
+#include "import_slots.h"
 #include "test_support.h"
 
 /* ScreenDib built by hand in a chosen format (the real screens here reach
@@ -23,12 +26,8 @@ struct StagingScreen {
             BITMAPINFOHEADER header;
             DWORD masks[3];
         } info = {};
-        info.header.biSize = sizeof(info.header);
-        info.header.biWidth = SCREEN_DIB_WIDTH;
-        info.header.biHeight = -SCREEN_DIB_HEIGHT;
-        info.header.biPlanes = 1;
-        info.header.biBitCount = (WORD)(format == 15 ? 16 : format);
-        info.header.biCompression = BI_RGB;
+        DibFillHeader(&info.header, SCREEN_DIB_WIDTH, -SCREEN_DIB_HEIGHT,
+                      format == 15 ? 16 : format);
         if (format == 16) {
             info.header.biCompression = BI_BITFIELDS;
             info.masks[0] = 0xF800;
@@ -117,47 +116,44 @@ static const PatternCase SIX_BIT_PATTERNS[] = {
     {3, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
 };
 
-/* A flat 5-bit channel of 8 + remainder, blitted at target offsets that are
-   not multiples of 8, is raised to the next step exactly where the pattern
-   of its level has a bit for the target column and row. */
-TEST(ScreenDither, FiveBitChannelsFollowThePattern) {
-    const int formats[] = {15, 16};
-    for (int format : formats) {
-        StagingScreen screen(format);
+/* A flat channel one step above a multiple of the step (8 for 5 bits, 4 for
+   the 6-bit green), blitted at target offsets that are not multiples of 8, is
+   raised to the next step exactly where the pattern of its level has a bit
+   for the target column and row. */
+TEST(ScreenDither, ChannelsFollowThePatternOfTheirLevel) {
+    const struct {
+        const char* name;
+        int format;
+        bool green; /* the value in green alone, else in red and blue */
+        const PatternCase* patterns;
+        size_t patternCount;
+        int x0, y0;
+    } rows[] = {
+        {"5-5-5 red and blue", 15, false, FIVE_BIT_PATTERNS, std::size(FIVE_BIT_PATTERNS), 3, 5},
+        {"5-6-5 red and blue", 16, false, FIVE_BIT_PATTERNS, std::size(FIVE_BIT_PATTERNS), 3, 5},
+        {"5-6-5 six-bit green", 16, true, SIX_BIT_PATTERNS, std::size(SIX_BIT_PATTERNS), 9, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StagingScreen screen(row.format);
         ASSERT_TRUE(screen.Ready());
-        for (const PatternCase& c : FIVE_BIT_PATTERNS) {
-            int value = 8 + c.remainder;
-            /* red and blue carry the value; green stays 0 */
-            std::vector<unsigned char> row = FlatRow(16, value, 0, value);
-            for (int y = 5; y < 13; y++) {
-                int x0 = 3;
-                BlitRow(screen.target.dc, y, x0, x0 + 15, row.data());
+        for (size_t p = 0; p < row.patternCount; p++) {
+            const PatternCase& c = row.patterns[p];
+            int value = (row.green ? 4 : 8) + c.remainder;
+            SCOPED_TRACE("value " + std::to_string(value));
+            std::vector<unsigned char> pixels =
+                row.green ? FlatRow(16, 0, value, 0) : FlatRow(16, value, 0, value);
+            for (int y = row.y0; y < row.y0 + 8; y++) {
+                BlitRow(screen.target.dc, y, row.x0, row.x0 + 15, pixels.data());
                 for (int i = 0; i < 16; i++) {
-                    int x = x0 + i;
+                    int x = row.x0 + i;
                     bool raised = (c.rows[y & 7] >> (x & 7)) & 1;
                     unsigned step = raised ? 2 : 1;
-                    unsigned expected = format == 15 ? (step << 10 | step) : (step << 11 | step);
-                    ASSERT_EQ(expected, screen.Word(i))
-                        << "format " << format << " value " << value << " at " << x << "," << y;
+                    unsigned expected = row.green          ? step << 5
+                                        : row.format == 15 ? (step << 10 | step)
+                                                           : (step << 11 | step);
+                    ASSERT_EQ(expected, screen.Word(i)) << "at " << x << "," << y;
                 }
-            }
-        }
-    }
-}
-
-TEST(ScreenDither, SixBitGreenFollowsThePattern) {
-    StagingScreen screen(16);
-    ASSERT_TRUE(screen.Ready());
-    for (const PatternCase& c : SIX_BIT_PATTERNS) {
-        int value = 4 + c.remainder;
-        std::vector<unsigned char> row = FlatRow(16, 0, value, 0);
-        for (int y = 0; y < 8; y++) {
-            BlitRow(screen.target.dc, y, 9, 24, row.data());
-            for (int i = 0; i < 16; i++) {
-                int x = 9 + i;
-                bool raised = (c.rows[y & 7] >> (x & 7)) & 1;
-                unsigned expected = (raised ? 2u : 1u) << 5;
-                ASSERT_EQ(expected, screen.Word(i)) << "green " << value << " at " << x << "," << y;
             }
         }
     }
@@ -179,6 +175,7 @@ TEST(ScreenDither, TopValuesAreNeverRaisedPastTheField) {
         {16, 0, 1, 0, 0},     {16, 0, 2, 0, 0},
     };
     for (const CapCase& c : cases) {
+        SCOPED_TRACE("format " + std::to_string(c.format) + " value " + std::to_string(c.value));
         StagingScreen screen(c.format);
         ASSERT_TRUE(screen.Ready());
         int shift = c.channel == 0 ? 0 : c.channel == 1 ? 5 : (c.format == 15 ? 10 : 11);
@@ -193,17 +190,15 @@ TEST(ScreenDither, TopValuesAreNeverRaisedPastTheField) {
             for (int i = 0; i < 8; i++) {
                 unsigned word = screen.Word(i);
                 unsigned field = word >> shift & mask;
-                EXPECT_EQ(0u, word & ~(mask << shift))
-                    << "format " << c.format << " value " << c.value << " spilled: " << word;
-                EXPECT_TRUE(field == c.low || field == c.high)
-                    << "format " << c.format << " value " << c.value << " field " << field;
+                EXPECT_EQ(0u, word & ~(mask << shift)) << "spilled: " << word;
+                EXPECT_TRUE(field == c.low || field == c.high) << "field " << field;
                 lows += field == c.low;
                 highs += field == c.high;
             }
         }
         if (c.low != c.high) {
-            EXPECT_GT(lows, 0) << "format " << c.format << " value " << c.value;
-            EXPECT_GT(highs, 0) << "format " << c.format << " value " << c.value;
+            EXPECT_GT(lows, 0);
+            EXPECT_GT(highs, 0);
         }
     }
 }
@@ -257,14 +252,15 @@ TEST(ScreenBlit, SixteenBitPacking) {
         {16, 0x00, 0xFC, 0x00, 63u << 5, 0x00FC00},
     };
     for (const PackCase& c : cases) {
+        SCOPED_TRACE("format " + std::to_string(c.format) + ", colour " + std::to_string(c.shown));
         StagingScreen screen(c.format);
         ASSERT_TRUE(screen.Ready());
         std::vector<unsigned char> row = FlatRow(1, c.blue, c.green, c.red);
         BlitRow(screen.target.dc, 2, 40, 40, row.data());
-        EXPECT_EQ(c.word, screen.Word(0)) << "format " << c.format;
+        EXPECT_EQ(c.word, screen.Word(0));
         /* bit 15 of 5-5-5 is 0 and the target shows the packed colour */
         unsigned shown = screen.target.Pixel(40, 2) & (c.format == 15 ? 0xF8F8F8 : 0xF8FCF8);
-        EXPECT_EQ(c.shown, shown) << "format " << c.format << " shown " << std::hex << shown;
+        EXPECT_EQ(c.shown, shown) << "shown " << std::hex << shown;
         EXPECT_EQ(StagingScreen::SENTINEL, screen.target.Pixel(41, 2));
     }
 }
@@ -281,6 +277,8 @@ TEST(ScreenBlit, TrueColourStoresChannelsInProbedOrder) {
     };
     std::vector<unsigned char> row = CountingRow(256);
     for (const OrderCase& c : cases) {
+        SCOPED_TRACE("format " + std::to_string(c.format) + ", red at " +
+                     std::to_string(c.redIndex) + ", green at " + std::to_string(c.greenIndex));
         StagingScreen screen(c.format);
         ASSERT_TRUE(screen.Ready());
         ScreenDib.redIndex = c.redIndex;
@@ -290,15 +288,14 @@ TEST(ScreenBlit, TrueColourStoresChannelsInProbedOrder) {
         for (int i = 0; i < 256; i++) {
             const unsigned char* p = screen.StagingPixel(i);
             unsigned colour = (unsigned)p[c.redIndex] << 16 | p[c.greenIndex] << 8 | p[c.blueIndex];
-            ASSERT_EQ(CountingColour(i), colour) << "format " << c.format << " pixel " << i;
+            ASSERT_EQ(CountingColour(i), colour) << "pixel " << i;
             if (c.format == 32) {
                 ASSERT_EQ(StagingScreen::STAGING_FILL, p[3]) << "pixel " << i;
             }
         }
         if (c.redIndex == 2 && c.blueIndex == 0) {
             for (int i = 0; i < 256; i++) {
-                ASSERT_EQ(CountingColour(i), screen.target.Pixel(i, 0))
-                    << "format " << c.format << " x " << i;
+                ASSERT_EQ(CountingColour(i), screen.target.Pixel(i, 0)) << "x " << i;
             }
         }
     }
@@ -327,6 +324,7 @@ TEST(ScreenBlit, SpansAreClippedOnTheLeftAndCutAtTheStagingWidth) {
     std::vector<unsigned char> row = CountingRow(720);
     for (int format : formats) {
         for (const SpanCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", format " + std::to_string(format));
             StagingScreen screen(format);
             ASSERT_TRUE(screen.Ready());
             const int y = 3;
@@ -335,26 +333,22 @@ TEST(ScreenBlit, SpansAreClippedOnTheLeftAndCutAtTheStagingWidth) {
                 bool written = x >= c.first && x <= c.last;
                 unsigned shown = screen.target.Pixel(x, y);
                 if (!written) {
-                    ASSERT_EQ(StagingScreen::SENTINEL, shown)
-                        << c.name << " format " << format << " x " << x;
+                    ASSERT_EQ(StagingScreen::SENTINEL, shown) << "x " << x;
                 } else if (format >= 24) {
-                    ASSERT_EQ(CountingColour(c.firstSource + x - c.first), shown)
-                        << c.name << " format " << format << " x " << x;
+                    ASSERT_EQ(CountingColour(c.firstSource + x - c.first), shown) << "x " << x;
                 } else {
-                    ASSERT_NE(StagingScreen::SENTINEL, shown)
-                        << c.name << " format " << format << " x " << x;
+                    ASSERT_NE(StagingScreen::SENTINEL, shown) << "x " << x;
                 }
             }
             for (int y2 = 0; y2 < StagingScreen::TARGET_HEIGHT; y2++) {
                 if (y2 != y) {
-                    ASSERT_EQ(StagingScreen::SENTINEL, screen.target.Pixel(c.first, y2)) << c.name;
+                    ASSERT_EQ(StagingScreen::SENTINEL, screen.target.Pixel(c.first, y2));
                 }
             }
             /* Rows 1 to 4 of the section are never staged into. */
             int rowBytes = SCREEN_DIB_WIDTH * screen.pixelBytes;
             for (int b = rowBytes; b < screen.StagingBytes(); b++) {
-                ASSERT_EQ(StagingScreen::STAGING_FILL, ScreenDib.bits[b])
-                    << c.name << " format " << format << " byte " << b;
+                ASSERT_EQ(StagingScreen::STAGING_FILL, ScreenDib.bits[b]) << "byte " << b;
             }
         }
     }
@@ -365,25 +359,37 @@ TEST(ScreenBlit, OtherFormatsAndAClosedScreenDrawNothing) {
     {
         StagingScreen screen(32);
         ASSERT_TRUE(screen.Ready());
+        std::vector<unsigned> targetBefore = screen.target.Pixels();
+        std::vector<unsigned char> stagingBefore(ScreenDib.bits,
+                                                 ScreenDib.bits + screen.StagingBytes());
         const int formats[] = {0, 1, 4, 8, 17};
         for (int format : formats) {
+            SCOPED_TRACE("format " + std::to_string(format));
             ScreenFormat = format;
             BlitRow(screen.target.dc, 0, 0, 9, row.data());
-            EXPECT_EQ(StagingScreen::SENTINEL, screen.target.Pixel(0, 0)) << "format " << format;
-            EXPECT_EQ(StagingScreen::STAGING_FILL, ScreenDib.bits[0]) << "format " << format;
+            EXPECT_TRUE(SamePixels(targetBefore, screen.target.Pixels(), screen.target.width));
+            EXPECT_TRUE(SameBytes(
+                stagingBefore, std::vector<unsigned char>(ScreenDib.bits,
+                                                          ScreenDib.bits + screen.StagingBytes())));
         }
     }
     /* Closed: no staging bits. A blit in every format must neither touch
        memory nor draw. */
     EXPECT_EQ(nullptr, ScreenDib.bits);
     EXPECT_EQ(nullptr, ScreenDib.memDC);
-    HDC dc = CreateCompatibleDC(NULL);
+    TestCanvas target(StagingScreen::TARGET_WIDTH, StagingScreen::TARGET_HEIGHT,
+                      StagingScreen::SENTINEL);
+    ASSERT_TRUE(target.Ready());
+    std::vector<unsigned> before = target.Pixels();
     const int drawn[] = {15, 16, 24, 32};
     for (int format : drawn) {
+        SCOPED_TRACE("format " + std::to_string(format));
         ScreenFormat = format;
-        BlitRow(dc, 0, 0, 9, row.data());
+        for (int y = 0; y < StagingScreen::TARGET_HEIGHT; y++) {
+            BlitRow(target.dc, y, 0, 9, row.data());
+        }
+        EXPECT_TRUE(SamePixels(before, target.Pixels(), target.width));
     }
-    DeleteDC(dc);
     ScreenFormat = 0;
 }
 
@@ -405,6 +411,51 @@ TEST(ScreenBlit, CreateScreenDibSectionLeavesOutputsAloneOnFailure) {
     EXPECT_EQ(SCREEN_DIB_HEIGHT, info.bmHeight);
     EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), info.bmBitsPixel);
     EXPECT_EQ((void*)bits, info.bmBits);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+/* What the module's CreateDIBSection calls were given: the header and the
+   1024 bytes that a palette format reads after it as 256 colours. */
+static std::vector<unsigned char> seenDescription;
+static void* realCreateDIBSection;
+
+static HBITMAP WINAPI CopyDescription(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
+                                      HANDLE section, DWORD offset) {
+    const unsigned char* bytes = (const unsigned char*)info;
+    seenDescription.assign(bytes, bytes + sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    return ((HBITMAP(WINAPI*)(HDC, const BITMAPINFO*, UINT, void**, HANDLE,
+                              DWORD))realCreateDIBSection)(dc, info, usage, bits, section, offset);
+}
+
+TEST(ScreenBlit, SectionDescriptionHasRoomForAFullColourTable) {
+    HDC dc = CreateCompatibleDC(NULL);
+    unsigned char* bits = nullptr;
+    HBITMAP bitmap = nullptr;
+    {
+        ImportSlot slot(GetModuleHandleA(nullptr), "gdi32.dll", "CreateDIBSection",
+                        (void*)CopyDescription);
+        ASSERT_TRUE(slot.Patched());
+        realCreateDIBSection = slot.original;
+        seenDescription.clear();
+        EXPECT_EQ(1,
+                  CreateScreenDibSection(dc, SCREEN_DIB_WIDTH, -SCREEN_DIB_HEIGHT, &bits, &bitmap));
+    }
+    ASSERT_EQ(sizeof(BITMAPINFOHEADER) + 1024, seenDescription.size());
+    BITMAPINFOHEADER header;
+    memcpy(&header, seenDescription.data(), sizeof(header));
+    EXPECT_EQ(40u, header.biSize);
+    EXPECT_EQ(SCREEN_DIB_WIDTH, header.biWidth);
+    EXPECT_EQ(-SCREEN_DIB_HEIGHT, header.biHeight);
+    EXPECT_EQ(GetDeviceCaps(dc, PLANES), header.biPlanes);
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), header.biBitCount);
+    EXPECT_EQ((DWORD)BI_RGB, header.biCompression);
+    EXPECT_EQ(0u, header.biSizeImage);
+    EXPECT_EQ(0u, header.biClrUsed);
+    std::vector<unsigned char> colours(seenDescription.begin() + sizeof(header),
+                                       seenDescription.end());
+    EXPECT_TRUE(SameBytes(std::vector<unsigned char>(1024, 0), colours))
+        << "the colour table after the header";
     DeleteObject(bitmap);
     DeleteDC(dc);
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "settings/settings.h"
+#include "assertions.h"
 #include "test_support.h"
 
 static const std::vector<int> DEFAULTS = {1970, 7,    6,  2000, 6,   12,  1970, 7,
@@ -18,6 +20,16 @@ static std::string Join(const std::vector<int>& values) {
         text += std::to_string(v) + " ";
     }
     return text;
+}
+
+/* The 32-bit little-endian integers a file holds. */
+static std::vector<int> Ints(const std::vector<unsigned char>& bytes) {
+    std::vector<int> values;
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        values.push_back((int)(bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 |
+                               (unsigned)bytes[i + 3] << 24));
+    }
+    return values;
 }
 
 /* A directory whose path, with its trailing separator, is exactly `length` characters. */
@@ -67,7 +79,7 @@ TEST(SaveSettings, RoundTripIsByteExact) {
     WriteFileBytes(dir.File("vy_bio.dat"), bytes);
     LoadSettings(dir.Path());
     EXPECT_EQ(1, SaveSettings(dir.Path()));
-    EXPECT_TRUE(bytes == ReadFileBytes(dir.File("vy_bio.dat")));
+    EXPECT_TRUE(SameBytes(bytes, ReadFileBytes(dir.File("vy_bio.dat"))));
 }
 
 TEST(SaveSettings, LongFileIsReadUpTo60BytesAndSavedAs60) {
@@ -80,7 +92,7 @@ TEST(SaveSettings, LongFileIsReadUpTo60BytesAndSavedAs60) {
     LoadSettings(dir.Path());
     EXPECT_EQ(Join(values), Join(RecordValues()));
     EXPECT_EQ(1, SaveSettings(dir.Path()));
-    EXPECT_TRUE(bytes == ReadFileBytes(dir.File("vy_bio.dat")));
+    EXPECT_TRUE(SameBytes(bytes, ReadFileBytes(dir.File("vy_bio.dat"))));
 }
 
 TEST(SaveSettings, WritesRecordInFieldOrderLittleEndian) {
@@ -134,7 +146,7 @@ TEST(SettingsPath, LongestDirectoryWorksOneMoreIsRefused) {
     LoadSettings(tooLong.c_str());
     EXPECT_EQ(Join(DEFAULTS), Join(RecordValues())) << "a refused directory loads the defaults";
     EXPECT_EQ(0, SaveSettings(tooLong.c_str()));
-    EXPECT_TRUE(stored == ReadFileBytes(tooLong + "vy_bio.dat"));
+    EXPECT_TRUE(SameBytes(stored, ReadFileBytes(tooLong + "vy_bio.dat")));
 }
 
 TEST(SettingsPath, NullDirectory) {
@@ -168,8 +180,70 @@ TEST(SaveSettings, FailuresReturnZeroAndKeepTheOldFile) {
     CreateDirectoryA((kept + "vy_bio.dat.new").c_str(), nullptr);
     BioSettings.birthYear = 2020;
     EXPECT_EQ(0, SaveSettings(kept.c_str()));
-    EXPECT_TRUE(old == ReadFileBytes(kept + "vy_bio.dat"));
+    EXPECT_TRUE(SameBytes(old, ReadFileBytes(kept + "vy_bio.dat")));
     EXPECT_EQ(2020, BioSettings.birthYear) << "the record in memory keeps its values";
     LoadSettings(kept.c_str());
     EXPECT_EQ(1950, BioSettings.birthYear);
+}
+
+/* An existing settings file that must not be replaced stays byte for byte and
+   attribute for attribute as it was; one that may be replaced keeps its
+   attributes. Wine run as root opens read-only files for writing all the same
+   but still reports the attribute, so there the read-only rows hold only
+   because the save looks at the attribute itself; the settings_as_user test
+   runs them again as an ordinary user, for whom Wine enforces it. */
+TEST(SaveSettings, ExistingFileAttributesDecideAndSurvive) {
+    const struct {
+        const char* name;
+        DWORD attributes;
+        bool heldOpenWithoutWriters;
+        int saved;
+    } cases[] = {
+        {"read-only", FILE_ATTRIBUTE_READONLY, false, 0},
+        {"read-only and hidden", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, false, 0},
+        {"held open by a reader that keeps writers out", FILE_ATTRIBUTE_NORMAL, true, 0},
+        {"hidden", FILE_ATTRIBUTE_HIDDEN, false, 1},
+        {"plain", FILE_ATTRIBUTE_NORMAL, false, 1},
+    };
+    const std::vector<int> oldValues = {1950, 3, 4, 1960, 5, 12, 1970, 7, 6, 1996, 11, 16, 1, 2, 3};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string file = dir.File("vy_bio.dat");
+        WriteFileBytes(file, IntBytes(oldValues));
+        ASSERT_TRUE(SetFileAttributesA(file.c_str(), c.attributes));
+        DWORD before = GetFileAttributesA(file.c_str());
+        DWORD wanted = c.attributes & ~FILE_ATTRIBUTE_NORMAL;
+        if ((before & wanted) != wanted) {
+            /* An ordinary user's Wine stores the hidden flag in an extended
+               attribute, which a read-only file no longer takes. */
+            printf("note: %s: attributes %lx could not be set (got %lx), row left out\n", c.name,
+                   (unsigned long)wanted, (unsigned long)before);
+            continue;
+        }
+        HANDLE reader = INVALID_HANDLE_VALUE;
+        if (c.heldOpenWithoutWriters) {
+            reader = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, reader);
+        }
+
+        LoadSettings(dir.Path());
+        BioSettings.birthYear = 2020;
+        EXPECT_EQ(c.saved, SaveSettings(dir.Path()));
+        if (reader != INVALID_HANDLE_VALUE) {
+            CloseHandle(reader);
+        }
+
+        std::vector<int> stored = oldValues;
+        if (c.saved) {
+            stored[0] = 2020;
+        }
+        EXPECT_EQ(Join(stored), Join(Ints(ReadFileBytes(file))));
+        EXPECT_EQ(before, GetFileAttributesA(file.c_str()));
+        EXPECT_FALSE(FileExists(file + ".new"));
+        EXPECT_EQ(2020, BioSettings.birthYear) << "the record in memory keeps its values";
+        LoadSettings(dir.Path());
+        EXPECT_EQ(stored[0], BioSettings.birthYear);
+    }
 }

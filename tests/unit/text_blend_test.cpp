@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "assertions.h"
 #include "plain_forms.h"
 #include "test_support.h"
 #include "text/text.h"
@@ -87,7 +88,7 @@ TEST(BlendFastPath, MatchesThePerPixelBlendOverSizesOffsetsAndClippings) {
             memcpy(plain.Bytes(), fast.Bytes(), fast.size);
             BlendLabelRaster(fast.dib, raster, x, y, width, height, red, green, blue);
             PlainBlend(plain.dib, raster, x, y, width, height, red, green, blue);
-            EXPECT_EQ("", FirstDifference(WithGuard(plain), WithGuard(fast)))
+            EXPECT_TRUE(SameBytes(WithGuard(plain), WithGuard(fast)))
                 << "trial " << trial << ": rectangle " << x << "," << y << " " << width << "x"
                 << height << ", colour " << red << "," << green << "," << blue;
             GlobalFreeLocked(raster);
@@ -123,7 +124,7 @@ TEST(BlendFastPath, TopDownRowsBlendAsTheRasterTheyShow) {
                       140);
         /* A rectangle of the raster's own size puts pixel (0, 0) at its corner. */
         PlainBlend(plain.dib, raster, place[0], place[1], width, height, 250, 20, 140);
-        EXPECT_EQ("", FirstDifference(WithGuard(plain), WithGuard(fast)));
+        EXPECT_TRUE(SameBytes(WithGuard(plain), WithGuard(fast)));
     }
     GlobalFreeLocked(raster);
 }
@@ -140,7 +141,7 @@ TEST(BlendFastPath, NothingHappensWithoutPixels) {
         TestImage image(shape.width, shape.height);
         std::vector<unsigned char> before = WithGuard(image);
         BlendLabelRaster(image.dib, raster, 0, 0, 10, 4, 255, 0, 0);
-        EXPECT_EQ("", FirstDifference(before, WithGuard(image)));
+        EXPECT_TRUE(SameBytes(before, WithGuard(image)));
     }
     GlobalFreeLocked(raster);
 }
@@ -194,7 +195,7 @@ TEST_F(LabelFastPath, DrawLabelMatchesTheFullRasterBlend) {
                   c.fontHeight);
         PlainDrawLabel(host.hwnd, plain.dib, c.text, c.x, c.y, c.width, c.height, 255, 255, 255,
                        c.fontHeight);
-        EXPECT_EQ("", FirstDifference(WithGuard(plain), WithGuard(fast)));
+        EXPECT_TRUE(SameBytes(WithGuard(plain), WithGuard(fast)));
     }
 }
 
@@ -206,7 +207,7 @@ TEST_F(LabelFastPath, DrawLabelMatchesAtEveryOffsetAcrossTheEdges) {
             TestImage fast(60, 24, 24, 40), plain(60, 24, 24, 40);
             DrawLabel(host.hwnd, fast.dib, "Emotional", dx, dy, 60, 24, 200, 90, 10, 20);
             PlainDrawLabel(host.hwnd, plain.dib, "Emotional", dx, dy, 60, 24, 200, 90, 10, 20);
-            ASSERT_EQ("", FirstDifference(WithGuard(plain), WithGuard(fast)));
+            ASSERT_TRUE(SameBytes(WithGuard(plain), WithGuard(fast)));
         }
     }
 }
@@ -233,10 +234,9 @@ TEST_F(LabelFastPath, RenderTextDibMatchesThePlainRaster) {
         ASSERT_NE(nullptr, fast);
         ASSERT_NE(nullptr, plain);
         size_t bytes = DIB_HEADER_SIZE + (size_t)DibStride(plain->biWidth, 24) * plain->biHeight;
-        EXPECT_EQ("", FirstDifference(std::vector<unsigned char>((unsigned char*)plain,
-                                                                 (unsigned char*)plain + bytes),
-                                      std::vector<unsigned char>((unsigned char*)fast,
-                                                                 (unsigned char*)fast + bytes)));
+        EXPECT_TRUE(SameBytes(
+            std::vector<unsigned char>((unsigned char*)plain, (unsigned char*)plain + bytes),
+            std::vector<unsigned char>((unsigned char*)fast, (unsigned char*)fast + bytes)));
         GlobalFreeLocked(fast);
         GlobalFreeLocked(plain);
     }
@@ -290,7 +290,7 @@ TEST(FontCatalogueBuild, OneEnumerationGivesTheRecordsOfTwo) {
                                        (unsigned char*)(fontEntries + count + 5));
         std::vector<unsigned char> spare(5 * sizeof(FontEntry), 0);
         want.insert(want.end(), spare.begin(), spare.end());
-        EXPECT_EQ("", FirstDifference(want, got));
+        EXPECT_TRUE(SameBytes(want, got));
         FreeFontCatalogue();
     }
     fontCountHint = saved;

@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "text/text.h"
+#include "assertions.h"
 #include "test_support.h"
 
 TEST(RoundHalfAway, RoundsHalvesAwayFromZero) {
@@ -13,7 +14,8 @@ TEST(RoundHalfAway, RoundsHalvesAwayFromZero) {
         {-0.5, -1}, {1e-17, 0}, {-1e-17, 0}, {7.0, 7},      {-7.0, -7}, {6.51, 7}, {-6.49, -6},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.expected, RoundHalfAway(c.value)) << c.value;
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(c.expected, RoundHalfAway(c.value));
     }
 }
 
@@ -28,14 +30,16 @@ TEST(RotatedBounds, BoxOfAnExtentAtEachAngle) {
         {100, 20, 90, -19, 0, 0, 99},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                     std::to_string(c.angle));
         POINT corners[4] = {
             {0, 0}, {c.width - 1, 0}, {c.width - 1, c.height - 1}, {0, c.height - 1}};
         int minX, minY, maxX, maxY;
         RotatedBounds(corners, c.angle, &minX, &minY, &maxX, &maxY);
-        EXPECT_EQ(c.minX, minX) << c.width << "x" << c.height << " at " << c.angle;
-        EXPECT_EQ(c.minY, minY) << c.width << "x" << c.height << " at " << c.angle;
-        EXPECT_EQ(c.maxX, maxX) << c.width << "x" << c.height << " at " << c.angle;
-        EXPECT_EQ(c.maxY, maxY) << c.width << "x" << c.height << " at " << c.angle;
+        EXPECT_EQ(c.minX, minX);
+        EXPECT_EQ(c.minY, minY);
+        EXPECT_EQ(c.maxX, maxX);
+        EXPECT_EQ(c.maxY, maxY);
     }
 }
 
@@ -49,10 +53,12 @@ TEST(RotatePoint, TurnsClockwiseOnScreenForPositiveAngles) {
         {3, 4, 180, -3, -4}, {10, 0, 30, 9, 5},   {0, 0, 123, 0, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " at " +
+                     std::to_string(c.angle));
         int x, y;
         RotatePoint(c.x, c.y, c.angle, &x, &y);
-        EXPECT_EQ(c.rotatedX, x) << c.x << "," << c.y << " at " << c.angle;
-        EXPECT_EQ(c.rotatedY, y) << c.x << "," << c.y << " at " << c.angle;
+        EXPECT_EQ(c.rotatedX, x);
+        EXPECT_EQ(c.rotatedY, y);
     }
 }
 
@@ -109,23 +115,24 @@ TEST_F(SyntheticCatalogue, FontDescriptionStartsFromTheSystemFont) {
          system.lfWeight, system.lfItalic, 0, 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         LOGFONTA font;
         memset(&font, 0x5A, sizeof(font));
         BuildTextFont(&font, c.height, c.bold, c.italic, c.face, c.escapement);
-        EXPECT_STREQ(c.expectedFace, font.lfFaceName) << c.name;
-        EXPECT_EQ(c.height, font.lfHeight) << c.name;
-        EXPECT_EQ(c.width, font.lfWidth) << c.name;
-        EXPECT_EQ(c.escapement, font.lfEscapement) << c.name;
-        EXPECT_EQ(c.weight, font.lfWeight) << c.name;
-        EXPECT_EQ(c.italicByte, font.lfItalic) << c.name;
-        EXPECT_EQ(c.charSet, font.lfCharSet) << c.name;
-        EXPECT_EQ(c.pitch, font.lfPitchAndFamily) << c.name;
-        EXPECT_EQ(DRAFT_QUALITY, font.lfQuality) << c.name;
-        EXPECT_EQ(system.lfOrientation, font.lfOrientation) << c.name;
-        EXPECT_EQ(system.lfUnderline, font.lfUnderline) << c.name;
-        EXPECT_EQ(system.lfStrikeOut, font.lfStrikeOut) << c.name;
-        EXPECT_EQ(system.lfOutPrecision, font.lfOutPrecision) << c.name;
-        EXPECT_EQ(system.lfClipPrecision, font.lfClipPrecision) << c.name;
+        EXPECT_STREQ(c.expectedFace, font.lfFaceName);
+        EXPECT_EQ(c.height, font.lfHeight);
+        EXPECT_EQ(c.width, font.lfWidth);
+        EXPECT_EQ(c.escapement, font.lfEscapement);
+        EXPECT_EQ(c.weight, font.lfWeight);
+        EXPECT_EQ(c.italicByte, font.lfItalic);
+        EXPECT_EQ(c.charSet, font.lfCharSet);
+        EXPECT_EQ(c.pitch, font.lfPitchAndFamily);
+        EXPECT_EQ(DRAFT_QUALITY, font.lfQuality);
+        EXPECT_EQ(system.lfOrientation, font.lfOrientation);
+        EXPECT_EQ(system.lfUnderline, font.lfUnderline);
+        EXPECT_EQ(system.lfStrikeOut, font.lfStrikeOut);
+        EXPECT_EQ(system.lfOutPrecision, font.lfOutPrecision);
+        EXPECT_EQ(system.lfClipPrecision, font.lfClipPrecision);
     }
     EXPECT_EQ(15u, strlen(DEFAULT_TEXT_FACE));
 }
@@ -177,6 +184,7 @@ TEST(BlendLabelRaster, MixesByRedCoverageAtTheCentredOffset) {
     ASSERT_NE(nullptr, raster);
     for (const auto& colour : colours) {
         for (const auto& place : placements) {
+            SCOPED_TRACE(std::string(colour.name) + ", " + place.name);
             TestImage image(12, 8, 24, colour.fill);
             BlendLabelRaster(image.dib, raster, place.x, place.y, place.width, place.height,
                              colour.red, colour.green, colour.blue);
@@ -186,11 +194,10 @@ TEST(BlendLabelRaster, MixesByRedCoverageAtTheCentredOffset) {
                     int i = px - place.originX, j = py - place.originY;
                     bool covered = i >= 0 && i < RASTER_W && j >= 0 && j < RASTER_H;
                     unsigned expected = covered ? colour.expected[(i + j) % 3] : untouched;
-                    EXPECT_EQ(expected, image.Pixel(px, py))
-                        << colour.name << ", " << place.name << " at " << px << "," << py;
+                    EXPECT_EQ(expected, image.Pixel(px, py)) << "at " << px << "," << py;
                 }
             }
-            EXPECT_TRUE(image.GuardIntact()) << colour.name << ", " << place.name;
+            EXPECT_TRUE(image.GuardIntact());
         }
     }
     GlobalFreeLocked(raster);
@@ -214,28 +221,13 @@ class RealText : public testing::Test {
     HostWindow host;
 };
 
-struct InkBox {
-    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
-    bool Empty() const {
-        return maxX < 0;
-    }
-};
-
-static InkBox FindInk(const PackedDib* raster) {
-    InkBox box;
-    for (int y = 0; y < raster->biHeight; y++) {
-        for (int x = 0; x < raster->biWidth; x++) {
-            int r, g, b;
-            DibGetPixel(raster, x, y, &r, &g, &b);
-            if (r < 128) {
-                box.minX = x < box.minX ? x : box.minX;
-                box.maxX = x > box.maxX ? x : box.maxX;
-                box.minY = y < box.minY ? y : box.minY;
-                box.maxY = y > box.maxY ? y : box.maxY;
-            }
-        }
-    }
-    return box;
+/* The box of the raster's dark pixels. */
+static PixelBox FindInk(const PackedDib* raster) {
+    return BoxWhere(0, 0, raster->biWidth, raster->biHeight, [&](int x, int y) {
+        int r, g, b;
+        DibGetPixel(raster, x, y, &r, &g, &b);
+        return r < 128;
+    });
 }
 
 TEST_F(RealText, RasterIsTheMeasuredExtentTurnedByTheAngle) {
@@ -248,7 +240,7 @@ TEST_F(RealText, RasterIsTheMeasuredExtentTurnedByTheAngle) {
     EXPECT_EQ(w, upright->biWidth);
     EXPECT_EQ(h, upright->biHeight);
     EXPECT_EQ(24, upright->biBitCount);
-    InkBox ink = FindInk(upright);
+    PixelBox ink = FindInk(upright);
     ASSERT_FALSE(ink.Empty());
     /* The measured trailing space leaves blank columns on the right. */
     EXPECT_LT(ink.maxX, w - 2) << "ink reaches column " << ink.maxX << " of " << w;
@@ -264,17 +256,18 @@ TEST_F(RealText, RasterIsTheMeasuredExtentTurnedByTheAngle) {
         {270, h, w, ink.minY, w - 1 - ink.maxX, ink.maxY, w - 1 - ink.minX},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
         PackedDib* turned =
             RenderTextDib(host.hwnd, 13, 0, 0, "Physical", 0, nullptr, c.angle, 0xFFFFFF);
-        ASSERT_NE(nullptr, turned) << c.angle;
-        EXPECT_EQ(c.width, turned->biWidth) << c.angle;
-        EXPECT_EQ(c.height, turned->biHeight) << c.angle;
-        InkBox box = FindInk(turned);
-        ASSERT_FALSE(box.Empty()) << c.angle;
-        EXPECT_NEAR(c.minX, box.minX, 2) << c.angle;
-        EXPECT_NEAR(c.minY, box.minY, 2) << c.angle;
-        EXPECT_NEAR(c.maxX, box.maxX, 2) << c.angle;
-        EXPECT_NEAR(c.maxY, box.maxY, 2) << c.angle;
+        ASSERT_NE(nullptr, turned);
+        EXPECT_EQ(c.width, turned->biWidth);
+        EXPECT_EQ(c.height, turned->biHeight);
+        PixelBox box = FindInk(turned);
+        ASSERT_FALSE(box.Empty());
+        EXPECT_NEAR(c.minX, box.minX, 2);
+        EXPECT_NEAR(c.minY, box.minY, 2);
+        EXPECT_NEAR(c.maxX, box.maxX, 2);
+        EXPECT_NEAR(c.maxY, box.maxY, 2);
         GlobalFreeLocked(turned);
     }
     GlobalFreeLocked(upright);
@@ -311,7 +304,7 @@ TEST_F(RealText, EmptyTextHasNoSizeAndNoRaster) {
     TestImage image(40, 20, 24, 90);
     std::vector<unsigned char> before = image.Snapshot();
     DrawLabel(host.hwnd, image.dib, "", 0, 0, 40, 20, 255, 255, 255, 13);
-    EXPECT_TRUE(before == image.Snapshot());
+    EXPECT_TRUE(SameBytes(before, image.Snapshot()));
 }
 
 TEST_F(RealText, DrawRotatedTextRestoresTheDeviceContext) {
@@ -336,7 +329,7 @@ TEST_F(RealText, DrawRotatedTextRestoresTheDeviceContext) {
 TEST_F(RealText, DrawLabelInksOnlyBlendsOfTheLabelColour) {
     TestImage image(120, 40, 24, 255);
     DrawLabel(host.hwnd, image.dib, "Emotional", 10, 5, 100, 30, 255, 0, 0, 13);
-    InkBox box;
+    PixelBox box;
     for (int y = 0; y < 40; y++) {
         for (int x = 0; x < 120; x++) {
             unsigned p = image.Pixel(x, y);
@@ -346,10 +339,7 @@ TEST_F(RealText, DrawLabelInksOnlyBlendsOfTheLabelColour) {
             /* Red stays full; green and blue fall together toward 0. */
             EXPECT_EQ(0xFFu, p >> 16) << x << "," << y << " " << std::hex << p;
             EXPECT_EQ((p >> 8) & 0xFF, p & 0xFF) << x << "," << y << " " << std::hex << p;
-            box.minX = x < box.minX ? x : box.minX;
-            box.maxX = x > box.maxX ? x : box.maxX;
-            box.minY = y < box.minY ? y : box.minY;
-            box.maxY = y > box.maxY ? y : box.maxY;
+            box.Add(x, y);
         }
     }
     ASSERT_FALSE(box.Empty());

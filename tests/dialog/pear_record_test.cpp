@@ -1,0 +1,170 @@
+/* The compatibility dialog run through the module's code linked into this
+   program, where the in-memory record can be watched. */
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dialog_driver.h"
+#include "dialogs/dialogs.h"
+#include "resources/resource.h"
+#include "settings/settings.h"
+#include "test_support.h"
+
+static const std::vector<int> FILE_VALUES = {1980, 3,    4,  2010, 5,  12, 1971, 8,
+                                             9,    1997, 10, 15,   10, 20, 30};
+
+/* Names of the entries in a directory, "." and ".." left out. */
+static std::vector<std::string> Entries(const TempDir& directory) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(directory.File("*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) {
+                names.push_back(found.cFileName);
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    return names;
+}
+
+struct DirectoryCase {
+    const char* name;
+    std::string (*directory)(const TempDir& current);
+};
+
+/* No directory the settings file can be named in: the dialog shows and edits the
+   record in memory, and nothing is read or written, in the current directory
+   (which an empty string would name) or anywhere else. */
+TEST(PearRecord, WithoutAUsableDirectoryWorksInMemoryAndTouchesNoFile) {
+    const DirectoryCase cases[] = {
+        {"empty", [](const TempDir&) { return std::string(); }},
+        {"too long",
+         [](const TempDir& current) {
+             return current.path + std::string(SETTINGS_MAX_DIRECTORY, 'a') + "\\";
+         }},
+    };
+    OwnerWindow owner;
+    ASSERT_NE(owner.hwnd, nullptr) << "no host window (is there a display?)";
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(sizeof(previous), previous);
+    for (const DirectoryCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        TempDir current;
+        WriteFileBytes(current.File("vy_bio.dat"), IntBytes(FILE_VALUES));
+        ASSERT_TRUE(SetCurrentDirectoryA(current.Path()));
+        std::string dir = row.directory(current);
+        BioSettings.maleYear = 1950;
+        BioSettings.femaleDay = 3;
+        std::wstring shownYear, shownDay;
+        DriveOutcome outcome;
+        DriveDialog(
+            [&] {
+                RunPearDialog(owner.hwnd, dir.c_str());
+                return (INT_PTR)0;
+            },
+            [&](HWND pear) {
+                shownYear = ItemText(pear, IDC_MALE_YEAR);
+                shownDay = ItemText(pear, IDC_FEMALE_DAY);
+                SetItemText(pear, IDC_MALE_YEAR, L"1960");
+                ClickButton(pear, IDOK);
+            },
+            &outcome);
+        SetCurrentDirectoryA(previous);
+        EXPECT_TRUE(outcome.found) << "the dialog did not appear";
+        EXPECT_TRUE(shownYear == L"1950" && shownDay == L"3") << "not the record in memory";
+        EXPECT_EQ(BioSettings.maleYear, 1960) << "the edit did not reach the record";
+        EXPECT_EQ(ReadFileBytes(current.File("vy_bio.dat")), IntBytes(FILE_VALUES));
+        EXPECT_EQ(Entries(current), std::vector<std::string>{"vy_bio.dat"});
+    }
+}
+
+struct FieldCase {
+    const char* name;
+    int id;
+    int BioSettingsRecord::*field;
+    const wchar_t* text;
+    int stored;
+};
+
+/* Each edit is read back into its field at once, clamped into its range. */
+TEST(PearRecord, EachDateFieldIsReadBackClampedAsItChanges) {
+    const FieldCase cases[] = {
+        {"man's year above", IDC_MALE_YEAR, &BioSettingsRecord::maleYear, L"3001", 3000},
+        {"man's year below", IDC_MALE_YEAR, &BioSettingsRecord::maleYear, L"0", 1},
+        {"man's month above", IDC_MALE_MONTH, &BioSettingsRecord::maleMonth, L"13", 12},
+        {"man's month empty", IDC_MALE_MONTH, &BioSettingsRecord::maleMonth, L"", 1},
+        {"man's day above", IDC_MALE_DAY, &BioSettingsRecord::maleDay, L"32", 31},
+        {"man's day in range", IDC_MALE_DAY, &BioSettingsRecord::maleDay, L"31", 31},
+        {"woman's year above", IDC_FEMALE_YEAR, &BioSettingsRecord::femaleYear, L"99999", 3000},
+        {"woman's year in range", IDC_FEMALE_YEAR, &BioSettingsRecord::femaleYear, L"2999", 2999},
+        {"woman's month below", IDC_FEMALE_MONTH, &BioSettingsRecord::femaleMonth, L"-5", 1},
+        {"woman's month in range", IDC_FEMALE_MONTH, &BioSettingsRecord::femaleMonth, L"12", 12},
+        {"woman's day above", IDC_FEMALE_DAY, &BioSettingsRecord::femaleDay, L"40", 31},
+        {"woman's day letters", IDC_FEMALE_DAY, &BioSettingsRecord::femaleDay, L"x", 1},
+    };
+    OwnerWindow owner;
+    ASSERT_NE(owner.hwnd, nullptr) << "no host window (is there a display?)";
+    TempDir directory;
+    std::vector<int> stored;
+    std::vector<int> years;
+    DriveOutcome outcome;
+    DriveDialog(
+        [&] {
+            RunPearDialog(owner.hwnd, directory.Path());
+            return (INT_PTR)0;
+        },
+        [&](HWND pear) {
+            for (const FieldCase& row : cases) {
+                BioSettings.*row.field = -77;
+                SetItemText(pear, row.id, row.text);
+                stored.push_back(BioSettings.*row.field);
+            }
+            SetItemText(pear, IDC_MALE_YEAR, L"");
+            for (const wchar_t* digit : {L"1", L"9", L"8", L"0"}) {
+                TypeInto(pear, IDC_MALE_YEAR, digit);
+                years.push_back(BioSettings.maleYear);
+            }
+            PressKey(pear, IDC_MALE_YEAR, VK_ESCAPE);
+        },
+        &outcome);
+    EXPECT_TRUE(outcome.found) << "the dialog did not appear";
+    ASSERT_EQ(stored.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(stored[i], cases[i].stored);
+    }
+    EXPECT_EQ(years, (std::vector<int>{1, 19, 198, 1980}));
+    EXPECT_FALSE(FileExists(directory.File("vy_bio.dat"))) << "Escape saved the settings";
+}
+
+/* Run without a display (see tests/CMakeLists.txt): the dialog call fails with -1. */
+TEST(NoDisplay, PearDialogThatCannotBeCreatedSavesNothing) {
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (probe) {
+        DestroyWindow(probe);
+        GTEST_SKIP() << "a display is present";
+    }
+    for (bool hadFile : {true, false}) {
+        SCOPED_TRACE(hadFile ? "file present" : "no file");
+        TempDir directory;
+        if (hadFile) {
+            WriteFileBytes(directory.File("vy_bio.dat"), IntBytes(FILE_VALUES));
+        }
+        BioSettings.maleYear = 1950;
+        EXPECT_EQ(OpenPearDialog(nullptr, directory.Path()), 0);
+        RunPearDialog(nullptr, directory.Path());
+        bool exists = false;
+        std::vector<unsigned char> bytes = ReadFileBytes(directory.File("vy_bio.dat"), &exists);
+        if (hadFile) {
+            EXPECT_EQ(bytes, IntBytes(FILE_VALUES)) << "the file was rewritten";
+        } else {
+            EXPECT_FALSE(exists) << "a file was created";
+        }
+    }
+}

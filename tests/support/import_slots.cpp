@@ -1,0 +1,242 @@
+#include "import_slots.h"
+
+#include <string.h>
+
+/* The module's import descriptors: for each DLL, the names it imports (the
+   lookup table) beside the addresses the loader filled in (the address table). */
+static void** FindImportSlot(HMODULE module, const char* dll, const char* function) {
+    if (module == nullptr) {
+        return nullptr;
+    }
+    const unsigned char* base = (const unsigned char*)module;
+    const IMAGE_DOS_HEADER* dos = (const IMAGE_DOS_HEADER*)base;
+    const IMAGE_NT_HEADERS* nt = (const IMAGE_NT_HEADERS*)(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& directory =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (directory.VirtualAddress == 0) {
+        return nullptr;
+    }
+    const IMAGE_IMPORT_DESCRIPTOR* descriptor =
+        (const IMAGE_IMPORT_DESCRIPTOR*)(base + directory.VirtualAddress);
+    for (; descriptor->Name != 0; descriptor++) {
+        if (_stricmp((const char*)(base + descriptor->Name), dll) != 0 ||
+            descriptor->OriginalFirstThunk == 0) {
+            continue;
+        }
+        const IMAGE_THUNK_DATA* names =
+            (const IMAGE_THUNK_DATA*)(base + descriptor->OriginalFirstThunk);
+        IMAGE_THUNK_DATA* addresses = (IMAGE_THUNK_DATA*)(base + descriptor->FirstThunk);
+        for (int i = 0; names[i].u1.AddressOfData != 0; i++) {
+            if (IMAGE_SNAP_BY_ORDINAL(names[i].u1.Ordinal)) {
+                continue;
+            }
+            const IMAGE_IMPORT_BY_NAME* byName =
+                (const IMAGE_IMPORT_BY_NAME*)(base + names[i].u1.AddressOfData);
+            if (strcmp((const char*)byName->Name, function) == 0) {
+                return (void**)&addresses[i].u1.Function;
+            }
+        }
+    }
+    return nullptr;
+}
+
+static void WriteSlot(void** slot, void* value) {
+    DWORD protection;
+    VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &protection);
+    *slot = value;
+    DWORD unused;
+    VirtualProtect(slot, sizeof(void*), protection, &unused);
+}
+
+ImportSlot::ImportSlot(HMODULE module, const char* dll, const char* function, void* replacement) {
+    slot = FindImportSlot(module, dll, function);
+    if (slot != nullptr) {
+        original = *slot;
+        WriteSlot(slot, replacement);
+    }
+}
+
+ImportSlot::~ImportSlot() {
+    if (slot != nullptr) {
+        WriteSlot(slot, original);
+    }
+}
+
+/* Message boxes. */
+
+static MessageBoxRecorder* activeRecorder;
+
+static int WINAPI RecordMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    if (activeRecorder != nullptr) {
+        activeRecorder->calls.push_back({owner, text != nullptr ? text : "(null)",
+                                         caption != nullptr ? caption : "(null)", type});
+    }
+    return IDOK;
+}
+
+MessageBoxRecorder::MessageBoxRecorder(HMODULE module)
+    : slot(module, "user32.dll", "MessageBoxA", (void*)RecordMessageBox) {
+    activeRecorder = this;
+}
+
+MessageBoxRecorder::~MessageBoxRecorder() {
+    activeRecorder = nullptr;
+}
+
+/* Failing calls: one schedule per function, so nested patches of different
+   functions keep their own counts. */
+
+struct FailSchedule {
+    void* original;
+    int passes, failures, calls, failed;
+};
+
+static FailSchedule schedules[FAIL_LOAD_STRING + 1];
+
+/* Whether this call of the function is to fail, counting it. */
+static bool FailThisCall(FailingFunction function) {
+    FailSchedule& s = schedules[function];
+    int call = s.calls++;
+    if (call >= s.passes && call - s.passes < s.failures) {
+        s.failed++;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return true;
+    }
+    return false;
+}
+
+static HGLOBAL WINAPI MaybeFailGlobalAlloc(UINT flags, SIZE_T bytes) {
+    if (FailThisCall(FAIL_GLOBAL_ALLOC)) {
+        return nullptr;
+    }
+    return ((HGLOBAL(WINAPI*)(UINT, SIZE_T))schedules[FAIL_GLOBAL_ALLOC].original)(flags, bytes);
+}
+
+static HDC WINAPI MaybeFailCreateCompatibleDC(HDC dc) {
+    if (FailThisCall(FAIL_CREATE_COMPATIBLE_DC)) {
+        return nullptr;
+    }
+    return ((HDC(WINAPI*)(HDC))schedules[FAIL_CREATE_COMPATIBLE_DC].original)(dc);
+}
+
+static HBITMAP WINAPI MaybeFailCreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage,
+                                                void** bits, HANDLE section, DWORD offset) {
+    if (FailThisCall(FAIL_CREATE_DIB_SECTION)) {
+        return nullptr;
+    }
+    return ((HBITMAP(WINAPI*)(HDC, const BITMAPINFO*, UINT, void**, HANDLE,
+                              DWORD))schedules[FAIL_CREATE_DIB_SECTION]
+                .original)(dc, info, usage, bits, section, offset);
+}
+
+static int WINAPI MaybeFailLoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
+    if (FailThisCall(FAIL_LOAD_STRING)) {
+        return 0;
+    }
+    return ((int(WINAPI*)(HINSTANCE, UINT, LPSTR, int))schedules[FAIL_LOAD_STRING].original)(
+        instance, id, buffer, size);
+}
+
+static const struct {
+    const char* dll;
+    const char* function;
+    void* replacement;
+} FAILING[] = {
+    {"kernel32.dll", "GlobalAlloc", (void*)MaybeFailGlobalAlloc},
+    {"gdi32.dll", "CreateCompatibleDC", (void*)MaybeFailCreateCompatibleDC},
+    {"gdi32.dll", "CreateDIBSection", (void*)MaybeFailCreateDIBSection},
+    {"user32.dll", "LoadStringA", (void*)MaybeFailLoadString},
+};
+
+CallsFail::CallsFail(HMODULE module, FailingFunction function, int passes, int failures)
+    : slot(module, FAILING[function].dll, FAILING[function].function,
+           FAILING[function].replacement),
+      function(function) {
+    schedules[function] = {slot.original, passes, failures, 0, 0};
+}
+
+CallsFail::~CallsFail() {}
+
+int CallsFail::Failed() const {
+    return schedules[function].failed;
+}
+
+/* Fonts. */
+
+static void* originalEnumFonts;
+static TrueTypeHidden* activeHiding;
+
+struct EnumRelay {
+    FONTENUMPROCA callback;
+    LPARAM data;
+};
+
+static int CALLBACK SkipTrueType(const LOGFONTA* font, const TEXTMETRICA* metric, DWORD type,
+                                 LPARAM relay) {
+    if (type & TRUETYPE_FONTTYPE) {
+        activeHiding->hidden++;
+        return 1;
+    }
+    activeHiding->passed++;
+    EnumRelay* r = (EnumRelay*)relay;
+    return r->callback(font, metric, type, r->data);
+}
+
+static int WINAPI EnumFontsWithoutTrueType(HDC dc, LPCSTR face, FONTENUMPROCA callback,
+                                           LPARAM data) {
+    EnumRelay relay = {callback, data};
+    return ((int(WINAPI*)(HDC, LPCSTR, FONTENUMPROCA, LPARAM))originalEnumFonts)(
+        dc, face, SkipTrueType, (LPARAM)&relay);
+}
+
+TrueTypeHidden::TrueTypeHidden(HMODULE module)
+    : slot(module, "gdi32.dll", "EnumFontsA", (void*)EnumFontsWithoutTrueType) {
+    originalEnumFonts = slot.original;
+    activeHiding = this;
+}
+
+TrueTypeHidden::~TrueTypeHidden() {
+    activeHiding = nullptr;
+}
+
+static void* originalCreateFont;
+static FontRecorder* activeFonts;
+
+static HFONT WINAPI RecordCreateFont(const LOGFONTA* font) {
+    if (activeFonts != nullptr && font != nullptr) {
+        activeFonts->fonts.push_back(
+            {std::string(font->lfFaceName, strnlen(font->lfFaceName, LF_FACESIZE)), font->lfCharSet,
+             font->lfPitchAndFamily, (int)font->lfHeight});
+    }
+    return ((HFONT(WINAPI*)(const LOGFONTA*))originalCreateFont)(font);
+}
+
+FontRecorder::FontRecorder(HMODULE module)
+    : slot(module, "gdi32.dll", "CreateFontIndirectA", (void*)RecordCreateFont) {
+    originalCreateFont = slot.original;
+    activeFonts = this;
+}
+
+FontRecorder::~FontRecorder() {
+    activeFonts = nullptr;
+}
+
+static void* originalTextOut;
+static TextRecorder* activeTexts;
+
+static BOOL WINAPI RecordTextOut(HDC dc, int x, int y, LPCSTR text, int length) {
+    if (activeTexts != nullptr && text != nullptr && length >= 0) {
+        activeTexts->texts.push_back(std::string(text, length));
+    }
+    return ((BOOL(WINAPI*)(HDC, int, int, LPCSTR, int))originalTextOut)(dc, x, y, text, length);
+}
+
+TextRecorder::TextRecorder(HMODULE module)
+    : slot(module, "gdi32.dll", "TextOutA", (void*)RecordTextOut) {
+    originalTextOut = slot.original;
+    activeTexts = this;
+}
+
+TextRecorder::~TextRecorder() {
+    activeTexts = nullptr;
+}

@@ -1,0 +1,105 @@
+#ifndef BIO_IMPORT_SLOTS_H
+#define BIO_IMPORT_SLOTS_H
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+/* Points one entry of a loaded module's import address table at a
+   replacement for as long as the object lives. Every call the module makes to
+   that function goes through the entry, so a test can count, record or fail
+   the module's own calls to the system: pass the plug-in DLL's handle, or
+   GetModuleHandleA(NULL) for code linked into the test program (whose own
+   calls then pass through the replacement too). Patches of one entry nest:
+   undo them in reverse order, as scopes do. */
+struct ImportSlot {
+    void** slot = nullptr;
+    void* original = nullptr;
+
+    ImportSlot(HMODULE module, const char* dll, const char* function, void* replacement);
+    ~ImportSlot();
+    ImportSlot(const ImportSlot&) = delete;
+    ImportSlot& operator=(const ImportSlot&) = delete;
+    /* False when the module does not import the function. */
+    bool Patched() const {
+        return slot != nullptr;
+    }
+};
+
+/* One message box call of the module, answered with IDOK and not shown. */
+struct MessageBoxCall {
+    HWND owner;
+    std::string text, caption;
+    UINT type;
+};
+
+/* Records the module's MessageBoxA calls instead of showing them. */
+struct MessageBoxRecorder {
+    std::vector<MessageBoxCall> calls;
+    explicit MessageBoxRecorder(HMODULE module);
+    ~MessageBoxRecorder();
+
+  private:
+    ImportSlot slot;
+};
+
+/* Makes the module's calls of one system function fail (a null or zero
+   result and ERROR_NOT_ENOUGH_MEMORY): the first `passes` calls go through,
+   the next `failures` fail, and later ones go through again. */
+enum FailingFunction {
+    FAIL_GLOBAL_ALLOC,
+    FAIL_CREATE_COMPATIBLE_DC,
+    FAIL_CREATE_DIB_SECTION,
+    FAIL_LOAD_STRING,
+};
+
+struct CallsFail {
+    CallsFail(HMODULE module, FailingFunction function, int passes = 0, int failures = 1 << 30);
+    ~CallsFail();
+    /* Calls that were made and failed. */
+    int Failed() const;
+
+  private:
+    ImportSlot slot;
+    FailingFunction function;
+};
+
+/* Lets the module's font enumeration see every face except the TrueType ones,
+   as on a system that has none installed. */
+struct TrueTypeHidden {
+    explicit TrueTypeHidden(HMODULE module);
+    ~TrueTypeHidden();
+    /* Faces passed on to the module's callback, and faces held back. */
+    int passed = 0, hidden = 0;
+
+  private:
+    ImportSlot slot;
+};
+
+/* The face name, character set and pitch of every font the module creates. */
+struct FontRequest {
+    std::string face;
+    int charSet, pitchAndFamily, height;
+};
+
+struct FontRecorder {
+    std::vector<FontRequest> fonts;
+    explicit FontRecorder(HMODULE module);
+    ~FontRecorder();
+
+  private:
+    ImportSlot slot;
+};
+
+/* The texts the module draws with TextOutA, in order; drawn as well. */
+struct TextRecorder {
+    std::vector<std::string> texts;
+    explicit TextRecorder(HMODULE module);
+    ~TextRecorder();
+
+  private:
+    ImportSlot slot;
+};
+
+#endif

@@ -113,12 +113,12 @@ static void ExtentCorners(int width, int height, POINT corners[4]) {
 }
 
 /* The text, transparent, in a font already made, reference point at (x, y). */
-static void TextOutWithFont(HDC dc, HFONT font, const char* text, COLORREF textColour, int x,
-                            int y) {
+static void TextOutWithFont(HDC dc, HFONT font, const char* text, int length, COLORREF textColour,
+                            int x, int y) {
     int oldMode = SetBkMode(dc, TRANSPARENT);
     HGDIOBJ oldFont = SelectObject(dc, font);
     COLORREF oldColour = SetTextColor(dc, textColour);
-    TextOutA(dc, x, y, text, (int)strlen(text));
+    TextOutA(dc, x, y, text, length);
     SetTextColor(dc, oldColour);
     SelectObject(dc, oldFont);
     SetBkMode(dc, oldMode);
@@ -133,7 +133,7 @@ static void DrawTextAt(HDC dc, int fontHeight, int bold, int italic, const char*
     if (font == NULL) {
         return;
     }
-    TextOutWithFont(dc, font, text, textColour, x, y);
+    TextOutWithFont(dc, font, text, (int)strlen(text), textColour, x, y);
     DeleteObject(font);
 }
 
@@ -258,6 +258,10 @@ PackedDib* RenderTextDib(HWND window, int fontHeight, int bold, int italic, cons
     return raster;
 }
 
+/* The longest label whose characters are sorted by where their ink falls,
+   and the pixels added around each character's ink for that. */
+enum { LABEL_RUN_LIMIT = 256, LABEL_INK_MARGIN = 2 };
+
 /* The most a label's surface holds at once (in bytes of rows). */
 enum { LABEL_SLICE_BYTES = 256 * 1024 };
 
@@ -349,6 +353,58 @@ void BlendLabelRaster(PackedDib* image, const PackedDib* raster, int x, int y, i
                   blue);
 }
 
+/* The characters of an upright text whose ink can reach columns from
+   visibleLeft to visibleRight - 1 of its raster: the run from *first, *count
+   long, and the advance before it. Characters left out would only make glyphs
+   the image never shows (the system renders a glyph whole even when only a
+   column of it lands). Without the character metrics, or for text other than
+   single-byte ASCII, the whole text is kept. */
+static void VisibleRun(HDC dc, HFONT font, const char* text, int length, long long visibleLeft,
+                       long long visibleRight, int* first, int* count, int* advanceBefore) {
+    *first = 0;
+    *count = length;
+    *advanceBefore = 0;
+    if (length > LABEL_RUN_LIMIT) {
+        return;
+    }
+    for (int i = 0; i < length; i++) {
+        if ((unsigned char)text[i] >= 0x80) {
+            return;
+        }
+    }
+    int extents[LABEL_RUN_LIMIT];
+    ABC widths[LABEL_RUN_LIMIT];
+    SIZE whole;
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    int known = GetTextExtentExPointA(dc, text, length, 0, NULL, extents, &whole);
+    for (int i = 0; known && i < length; i++) {
+        known = GetCharABCWidthsA(dc, (unsigned char)text[i], (unsigned char)text[i], &widths[i]);
+    }
+    SelectObject(dc, oldFont);
+    if (!known) {
+        return;
+    }
+    int firstKept = -1, lastKept = -1;
+    for (int i = 0; i < length; i++) {
+        long long start = i > 0 ? extents[i - 1] : 0;
+        /* The black box, widened by a margin for rounding in the glyph's
+           rendering. */
+        long long inkLeft = start + widths[i].abcA - LABEL_INK_MARGIN;
+        long long inkRight = start + widths[i].abcA + (long long)widths[i].abcB + LABEL_INK_MARGIN;
+        if (inkRight > visibleLeft && inkLeft < visibleRight) {
+            firstKept = firstKept < 0 ? i : firstKept;
+            lastKept = i;
+        }
+    }
+    if (firstKept < 0) {
+        *count = 0;
+        return;
+    }
+    *first = firstKept;
+    *count = lastKept - firstKept + 1;
+    *advanceBefore = firstKept > 0 ? extents[firstKept - 1] : 0;
+}
+
 void DrawLabel(HWND window, PackedDib* image, const char* text, int x, int y, int width, int height,
                int red, int green, int blue, int fontHeight) {
     if (text == NULL || text[0] == '\0') {
@@ -389,6 +445,13 @@ void DrawLabel(HWND window, PackedDib* image, const char* text, int x, int y, in
     long long stride = DibStride(cropWidth, 24);
     long long sliceRows = stride > 0 ? LABEL_SLICE_BYTES / stride : 1;
     sliceRows = sliceRows < 1 ? 1 : sliceRows > cropHeight ? cropHeight : sliceRows;
+    /* A label cut by the image's sides draws only the characters that can
+       reach its visible columns, at the places the whole text gives them. */
+    int runFirst = 0, runCount = (int)strlen(text), runAdvance = 0;
+    if (lands && (cropLeft > left || cropRight < left + boxWidth)) {
+        VisibleRun(dc, font, text, runCount, cropLeft - left, cropRight - left, &runFirst,
+                   &runCount, &runAdvance);
+    }
     TextSurface surface;
     int made = lands && MakeTextSurface(dc, cropWidth, (int)sliceRows, &surface, 0xFFFFFF);
     ReleaseDC(window, dc);
@@ -411,7 +474,8 @@ void DrawLabel(HWND window, PackedDib* image, const char* text, int x, int y, in
                 SetRect(&area, 0, 0, cropWidth + 1, (int)sliceRows + 1);
                 FillRect(surface.memDC, &area, background);
             }
-            TextOutWithFont(surface.memDC, font, text, 0, (int)(originX - (cropLeft - left)),
+            TextOutWithFont(surface.memDC, font, text + runFirst, runCount, 0,
+                            (int)(originX + runAdvance - (cropLeft - left)),
                             (int)(originY - (cropTop - top) - sliceTop));
             GdiFlush();
             /* Blended straight from the section's top-down rows. */

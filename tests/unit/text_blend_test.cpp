@@ -177,6 +177,10 @@ TEST_F(LabelFastPath, DrawLabelMatchesTheFullRasterBlend) {
          75},
         {"one column", "Biorythm of the month of 12/1999", 1, 900, 0, 2, 1, 45, 22},
         {"wholly outside", "Physical", 40, 30, 100, 100, 40, 30, 13},
+        {"bytes beyond ASCII, cut by both sides",
+         "\xc4rger \xe9t\xe9 \xb0"
+         "C",
+         30, 60, -20, 0, 70, 60, 40},
         {"large label drawn in slices", "Biorythm of the month of 6/2000", 3000, 300, 0, 10, 3000,
          160, 150},
         {"large label, slices cut by the bottom edge", "Intellectual", 1500, 170, 200, 40, 1000,

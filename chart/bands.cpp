@@ -10,10 +10,18 @@
 /* In the order of the chart's curves, whose colours the swatches show. */
 static const char* const LEGEND_NAMES[3] = {"Physical", "Emotional", "Intellectual"};
 
+/* Only the rows that exist in the image are visited. */
 static void FillRows(PackedDib* image, int width, PixelRow* rowBuffer, int firstRow, int endRow,
                      int red, int green, int blue) {
+    int imageWidth = 0, imageHeight = 0, bitCount = 0;
+    DibGetInfo(image, &imageWidth, &imageHeight, &bitCount);
+    int first = firstRow > 0 ? firstRow : 0;
+    int end = endRow < imageHeight ? endRow : imageHeight;
+    if (first >= end) {
+        return;
+    }
     FillPixelRow(rowBuffer, width, red, green, blue);
-    for (int y = firstRow; y < endRow; y++) {
+    for (int y = first; y < end; y++) {
         DibPutRow(image, y, 0, width - 1, rowBuffer);
     }
 }

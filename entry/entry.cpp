@@ -33,9 +33,13 @@ int __cdecl FilterGetTitle(int unused, char* title, int* firstFlag, int* secondF
 
 int FilterImageFits(int width, int height) {
     long long rowBuffer = (long long)width * 3 + 100;
+    if (rowBuffer < 0 || rowBuffer > 0x7FFFFFFF) {
+        return 0;
+    }
+    /* The row buffer's bound keeps the stride within 32 bits, so its product
+       with any height fits 64. */
     long long pixels = DibStride(width, 24) * height;
-    return rowBuffer >= 0 && rowBuffer <= 0x7FFFFFFF && pixels >= -0x7FFFFFFFLL &&
-           pixels <= 0x7FFFFFFF - DIB_HEADER_SIZE;
+    return pixels >= -0x7FFFFFFFLL && pixels <= 0x7FFFFFFF - DIB_HEADER_SIZE;
 }
 
 int __cdecl FilterProc(HWND window, PackedDib* image, int unused, const char* directory) {
@@ -49,15 +53,21 @@ int __cdecl FilterProc(HWND window, PackedDib* image, int unused, const char* di
     if (bitCount != 24 || !FilterImageFits(width, height)) {
         return 0;
     }
-    PixelRow* rowBuffer = (PixelRow*)GlobalAllocLocked((long long)width * 3 + 100);
-    if (rowBuffer == NULL) {
-        return 0;
+    /* An image without a column or a row has nothing that any stage could
+       change: it gets its answer without a buffer and without walking the
+       rows or columns that its header names. */
+    if (width <= 0 || height <= 0) {
+        BioSettings.bandHeight = height / 10;
+    } else {
+        PixelRow* rowBuffer = (PixelRow*)GlobalAllocLocked((long long)width * 3 + 100);
+        if (rowBuffer == NULL) {
+            return 0;
+        }
+        BioSettings.bandHeight = height / 10;
+        DrawChartArea(image, 2 * BioSettings.bandHeight, height - 2 * BioSettings.bandHeight);
+        DrawBands(window, image, width, rowBuffer);
+        GlobalFreeLocked(rowBuffer);
     }
-    BioSettings.bandHeight = height / 10;
-    DrawChartArea(image, 2 * BioSettings.bandHeight, height - 2 * BioSettings.bandHeight);
-    DrawBands(window, image, width, rowBuffer);
-
-    GlobalFreeLocked(rowBuffer);
     SendMessageA(window, WM_USER, 0, 0);
     return 1;
 }

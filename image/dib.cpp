@@ -1,3 +1,4 @@
+#include <stddef.h>
 #include <string.h>
 
 #include "dib.h"
@@ -42,21 +43,32 @@ void FillPixelRow(PixelRow* row, int pixels, int red, int green, int blue) {
     }
 }
 
+/* The header is copied out byte by byte: a host's block need not be aligned. */
 void DibGetInfo(const PackedDib* image, int* width, int* height, int* bitCount) {
     if (image == NULL) {
         return;
     }
-    *width = image->biWidth;
-    *height = image->biHeight;
-    *bitCount = image->biBitCount;
+    const unsigned char* header = (const unsigned char*)image;
+    LONG headerWidth, headerHeight;
+    WORD headerBitCount;
+    memcpy(&headerWidth, header + offsetof(BITMAPINFOHEADER, biWidth), sizeof(headerWidth));
+    memcpy(&headerHeight, header + offsetof(BITMAPINFOHEADER, biHeight), sizeof(headerHeight));
+    memcpy(&headerBitCount, header + offsetof(BITMAPINFOHEADER, biBitCount),
+           sizeof(headerBitCount));
+    *width = headerWidth;
+    *height = headerHeight;
+    *bitCount = headerBitCount;
 }
 
 /* Address of pixel x of row y (rows counted from the top, stored bottom-up).
-   The caller has checked that (x, y) lies inside the image. */
-static unsigned char* PixelAddress(const PackedDib* image, int x, int y) {
-    long long stride = DibStride(image->biWidth, 24);
-    long long offset = DIB_HEADER_SIZE + ((long long)image->biHeight - 1 - y) * stride + 3LL * x;
-    return (unsigned char*)image + offset;
+   The caller has checked that (x, y) lies inside the image of that width and
+   height. Unsigned arithmetic: a header that no block could hold still gives
+   a defined (if useless) offset instead of an overflow. */
+static unsigned char* PixelAddress(const PackedDib* image, int width, int height, int x, int y) {
+    unsigned long long stride = (unsigned long long)DibStride(width, 24);
+    unsigned long long row = (unsigned long long)((long long)height - 1 - y);
+    unsigned long long offset = DIB_HEADER_SIZE + row * stride + 3ULL * (unsigned)x;
+    return (unsigned char*)image + (size_t)offset;
 }
 
 int DibPutRow(PackedDib* image, int y, int x0, int x1, const PixelRow* source) {
@@ -68,9 +80,11 @@ int DibPutRow(PackedDib* image, int y, int x0, int x1, const PixelRow* source) {
     if (y < 0 || y > height - 1) {
         return 0;
     }
+    /* Source pixel i always lands on column x0 + i; the skip is applied only
+       once the span is known to be copied. */
+    long long skipped = 0;
     if (x0 < 0) {
-        /* Source pixel i always lands on column x0 + i. */
-        source += 3LL * -(long long)x0;
+        skipped = -(long long)x0;
         x0 = 0;
     }
     if (x0 > width - 1) {
@@ -85,19 +99,30 @@ int DibPutRow(PackedDib* image, int y, int x0, int x1, const PixelRow* source) {
     if (x1 < x0) {
         return 0;
     }
-    memcpy(PixelAddress(image, x0, y), source, (size_t)(x1 - x0 + 1) * 3);
+    memcpy(PixelAddress(image, width, height, x0, y), source + 3 * skipped,
+           (size_t)(x1 - x0 + 1) * 3);
     return 1;
 }
 
-static int DibContains(const PackedDib* image, int x, int y) {
-    return image != NULL && x >= 0 && x < image->biWidth && y >= 0 && y < image->biHeight;
+/* The address of (x, y), or null when the image is null or the point lies
+   outside it. */
+static unsigned char* PixelInside(const PackedDib* image, int x, int y) {
+    if (image == NULL) {
+        return NULL;
+    }
+    int width = 0, height = 0, bitCount = 0;
+    DibGetInfo(image, &width, &height, &bitCount);
+    if (x < 0 || x >= width || y < 0 || y >= height) {
+        return NULL;
+    }
+    return PixelAddress(image, width, height, x, y);
 }
 
 int DibSetPixel(PackedDib* image, int x, int y, int red, int green, int blue) {
-    if (!DibContains(image, x, y)) {
+    unsigned char* pixel = PixelInside(image, x, y);
+    if (pixel == NULL) {
         return 0;
     }
-    unsigned char* pixel = PixelAddress(image, x, y);
     pixel[0] = (unsigned char)blue;
     pixel[1] = (unsigned char)green;
     pixel[2] = (unsigned char)red;
@@ -105,10 +130,10 @@ int DibSetPixel(PackedDib* image, int x, int y, int red, int green, int blue) {
 }
 
 int DibGetPixel(const PackedDib* image, int x, int y, int* red, int* green, int* blue) {
-    if (!DibContains(image, x, y)) {
+    const unsigned char* pixel = PixelInside(image, x, y);
+    if (pixel == NULL) {
         return 0;
     }
-    const unsigned char* pixel = PixelAddress(image, x, y);
     *blue = pixel[0];
     *green = pixel[1];
     *red = pixel[2];

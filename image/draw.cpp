@@ -8,10 +8,29 @@ static long long Magnitude(long long value) {
     return value < 0 ? -value : value;
 }
 
+/* Minor-axis steps taken before position i of the error-term stepping, in
+   closed form: floor((minor * i + major / 2) / major). Every operand is below
+   2^32, so the product fits 64 unsigned bits. */
+static unsigned long long MinorStepsBefore(unsigned long long major, unsigned long long minor,
+                                           unsigned long long i) {
+    return (minor * i + major / 2) / major;
+}
+
+/* The first position that has taken at least k minor steps (1 <= k <= minor). */
+static long long FirstPositionReaching(unsigned long long major, unsigned long long minor,
+                                       unsigned long long k) {
+    return (long long)((k * major - major / 2 + minor - 1) / minor);
+}
+
+/* The last position that has taken at most k minor steps (0 <= k < minor). */
+static long long LastPositionWithin(unsigned long long major, unsigned long long minor,
+                                    unsigned long long k) {
+    return (long long)(((k + 1) * major - major / 2 - 1) / minor);
+}
+
 void DibDrawLine(PackedDib* image, int x1, int y1, int x2, int y2, int red, int green, int blue) {
     /* Differences and the error term in 64 bits: coordinates far apart would
-       overflow 32-bit arithmetic. The positions themselves stay between the
-       two end points, so they fit an int. */
+       overflow 32-bit arithmetic. */
     long long dx = (long long)x2 - x1;
     long long dy = (long long)y2 - y1;
     int sx = StepOf(dx);
@@ -19,27 +38,75 @@ void DibDrawLine(PackedDib* image, int x1, int y1, int x2, int y2, int red, int 
     int yMajor = Magnitude(dy) > Magnitude(dx);
     long long major = yMajor ? Magnitude(dy) : Magnitude(dx);
     long long minor = yMajor ? Magnitude(dx) : Magnitude(dy);
-    if (major < 1) {
+    if (major < 1 || image == NULL) {
         return;
     }
-    long long e = 2 * minor - major;
-    int x = x1;
-    int y = y1;
-    for (long long i = 0; i < major; i++) {
-        DibSetPixel(image, x, y, red, green, blue);
-        while (e >= 0) {
-            if (yMajor) {
-                x += sx;
-            } else {
-                y += sy;
-            }
+    int width = 0, height = 0, bitCount = 0;
+    DibGetInfo(image, &width, &height, &bitCount);
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+
+    /* Only the positions inside the image are stepped: a line is monotonic on
+       both axes, so they form one run, found from the closed form of the
+       stepping. The run's pixels are exactly those that stepping the whole
+       line would write. */
+    long long majorStart = yMajor ? y1 : x1;
+    long long minorStart = yMajor ? x1 : y1;
+    int majorStep = yMajor ? sy : sx;
+    int minorStep = yMajor ? sx : sy;
+    long long majorLimit = yMajor ? height : width;
+    long long minorLimit = yMajor ? width : height;
+
+    long long first = 0, last = major - 1;
+    long long majorFirst = majorStep > 0 ? -majorStart : majorStart - (majorLimit - 1);
+    long long majorLast = majorStep > 0 ? majorLimit - 1 - majorStart : majorStart;
+    first = majorFirst > first ? majorFirst : first;
+    last = majorLast < last ? majorLast : last;
+
+    /* The range of minor step counts that keeps the minor coordinate inside. */
+    long long kLow = 0, kHigh = minor;
+    if (minorStep == 0) {
+        if (minorStart < 0 || minorStart > minorLimit - 1) {
+            return;
+        }
+    } else {
+        kLow = minorStep > 0 ? -minorStart : minorStart - (minorLimit - 1);
+        kHigh = minorStep > 0 ? minorLimit - 1 - minorStart : minorStart;
+        if (kHigh < 0 || kLow > minor) {
+            return;
+        }
+        if (kLow > 0) {
+            long long reach = FirstPositionReaching(major, minor, kLow);
+            first = reach > first ? reach : first;
+        }
+        if (kHigh < minor) {
+            long long within = LastPositionWithin(major, minor, kHigh);
+            last = within < last ? within : last;
+        }
+    }
+    if (first > last) {
+        return;
+    }
+
+    unsigned long long steps = MinorStepsBefore(major, minor, first);
+    /* The error term as the stepping leaves it at position first. */
+    long long remainder =
+        (long long)(minor * (unsigned long long)first + major / 2 - major * steps);
+    long long e = 2 * (remainder - major / 2) + 2 * minor - major;
+    long long a = majorStart + majorStep * first;
+    long long b = minorStart + minorStep * (long long)steps;
+    for (long long i = first; i <= last; i++) {
+        if (yMajor) {
+            DibSetPixel(image, (int)b, (int)a, red, green, blue);
+        } else {
+            DibSetPixel(image, (int)a, (int)b, red, green, blue);
+        }
+        if (e >= 0) {
+            b += minorStep;
             e -= 2 * major;
         }
-        if (yMajor) {
-            y += sy;
-        } else {
-            x += sx;
-        }
+        a += majorStep;
         e += 2 * minor;
     }
 }

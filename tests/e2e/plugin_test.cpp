@@ -126,3 +126,31 @@ TEST_F(PluginTest, TopDownImagesAreLeftUntouched) {
         EXPECT_TRUE(image.GuardIntact());
     }
 }
+
+/* Headers whose pixel area is empty (a stride or a height of 0, or no row
+   below the top): the block is the header alone, the answer is the one for
+   an image that is painted nothing, and it comes at once however many rows or
+   columns the header names. Those whose sizes wrap are refused. */
+TEST_F(PluginTest, HeadersWithoutPixelsAreAnsweredAtOnce) {
+    TempDir dir;
+    HostWindow host;
+    const struct {
+        int width, height, result;
+    } cases[] = {
+        {0, 0x7FFFFFFF, 1},          {-1, 268435456, 1},      {268435456, 0, 1},
+        {268435456, -1, 1},          {715827849, -1, 1},      {0, -0x7FFFFFFF - 1, 1},
+        {0x7FFFFFFF, 0x7FFFFFFF, 0}, {-0x7FFFFFFF - 1, 1, 0}, {715827849, -0x7FFFFFFF - 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        host.ResetMessages();
+        TestImage header(0, 0, 24);
+        header.dib->biWidth = c.width;
+        header.dib->biHeight = c.height;
+        std::vector<unsigned char> before = header.Snapshot();
+        EXPECT_EQ(c.result, filterProc(host.hwnd, header.dib, 0, dir.Path()));
+        EXPECT_EQ(c.result, host.Messages());
+        EXPECT_TRUE(before == header.Snapshot());
+        EXPECT_TRUE(header.GuardIntact());
+    }
+}

@@ -110,7 +110,10 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path, bool* exists) 
 void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
     FILE* file = fopen(path.c_str(), "wb");
     if (file) {
-        fwrite(bytes.data(), 1, bytes.size(), file);
+        /* An empty vector's data() may be null, which fwrite must not get. */
+        if (!bytes.empty()) {
+            fwrite(bytes.data(), 1, bytes.size(), file);
+        }
         fclose(file);
     }
 }

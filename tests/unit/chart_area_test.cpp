@@ -2,12 +2,15 @@
 
 #include <string.h>
 #include <map>
+#include <random>
 #include <set>
 #include <utility>
 
 #include "chart/chart.h"
 #include "settings/settings.h"
+#include "assertions.h"
 #include "chart_colours.h"
+#include "stepped_drawing.h"
 #include "test_support.h"
 
 static const unsigned BACKGROUND = 0xF5F5FFu; /* red 245, green 245, blue 255 */
@@ -208,5 +211,52 @@ TEST(ChartCurves, StepsAreExactDoublesAndColours) {
         unsigned colour = (unsigned)ChartCurves[c].red << 16 | (unsigned)ChartCurves[c].green << 8 |
                           (unsigned)ChartCurves[c].blue;
         EXPECT_EQ(colours[c], colour) << "curve " << c;
+    }
+}
+
+/* The area's bounded loops against every row and column stepped: random
+   sizes, areas reaching above, below or past the image, negative and empty
+   areas, and random phases and months. */
+TEST_F(ChartArea, BoundedLoopsPaintWhatSteppingEveryRowPaints) {
+    std::mt19937 random(1729);
+    std::uniform_int_distribution<int> size(1, 70), offset(-40, 80), area(-60, 120);
+    std::uniform_int_distribution<int> year(1, 3000), month(-2, 14), day(-5, 40);
+    for (int n = 0; n < 400; n++) {
+        int width = size(random), height = size(random);
+        int top = offset(random), rows = area(random);
+        BioSettings.birthYear = year(random);
+        BioSettings.birthMonth = month(random);
+        BioSettings.birthDay = day(random);
+        BioSettings.viewYear = year(random);
+        BioSettings.viewMonth = month(random);
+        TestImage bounded(width, height, 24, 7), stepped(width, height, 24, 7);
+        DrawChartArea(bounded.dib, top, rows);
+        SteppedChartArea(stepped.dib, top, rows);
+        ASSERT_TRUE(SameBytes(stepped.Snapshot(), bounded.Snapshot()))
+            << width << "x" << height << ", area " << top << "+" << rows;
+        EXPECT_TRUE(bounded.GuardIntact());
+    }
+}
+
+/* Areas far outside the image, or rows beyond the integer range: nothing is
+   painted, and the call returns at once whatever the numbers. */
+TEST_F(ChartArea, AreasOutsideTheImageOrTheIntegerRangePaintNothing) {
+    const struct {
+        const char* name;
+        int top, height;
+    } cases[] = {
+        {"far below", 2000000000, 147483647},
+        {"far above", -2147483647 - 1, 2147483647},
+        {"ends above the image", -2147483647 - 1, 2147483600},
+        {"negative height above", -10, -2147483647 - 1},
+        {"past the range", 2147483647, 2147483647},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestImage image(40, 30, 24, 7);
+        std::vector<unsigned char> before = image.Snapshot();
+        DrawChartArea(image.dib, c.top, c.height);
+        EXPECT_TRUE(SameBytes(before, image.Snapshot()));
+        EXPECT_TRUE(image.GuardIntact());
     }
 }

@@ -186,3 +186,31 @@ TEST(DibCreate, SizesHeaderAndRefusals) {
         GlobalFreeLocked(dib);
     }
 }
+
+/* A host's block at any address: the header is read without assuming that it
+   is aligned, and the pixels land where they do in an aligned block. */
+TEST(DibGetInfo, ReadsHeadersAtAnyAlignment) {
+    TestImage aligned(5, 3, 24, 7);
+    DibSetPixel(aligned.dib, 4, 1, 1, 2, 3);
+    std::vector<unsigned char> expected = aligned.Snapshot();
+    for (int shift = 1; shift < 4; shift++) {
+        SCOPED_TRACE("address + " + std::to_string(shift));
+        TestImage source(5, 3, 24, 7);
+        std::vector<unsigned char> block(source.size + 8, 0xEE);
+        memcpy(block.data() + shift, source.Bytes(), source.size);
+        PackedDib* image = (PackedDib*)(block.data() + shift);
+        int width = 0, height = 0, bitCount = 0;
+        DibGetInfo(image, &width, &height, &bitCount);
+        EXPECT_EQ(5, width);
+        EXPECT_EQ(3, height);
+        EXPECT_EQ(24, bitCount);
+        EXPECT_EQ(1, DibSetPixel(image, 4, 1, 1, 2, 3));
+        int red = 0, green = 0, blue = 0;
+        EXPECT_EQ(1, DibGetPixel(image, 4, 1, &red, &green, &blue));
+        EXPECT_EQ(0x010203, red << 16 | green << 8 | blue);
+        std::vector<unsigned char> got(block.begin() + shift, block.begin() + shift + source.size);
+        EXPECT_TRUE(expected == got) << "the pixel landed elsewhere";
+        EXPECT_EQ(0xEE, block[shift - 1]);
+        EXPECT_EQ(0xEE, block[shift + source.size]);
+    }
+}

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <set>
 #include <sstream>
 #include <utility>
 
 #include "image/draw.h"
 #include "assertions.h"
+#include "stepped_drawing.h"
 #include "test_support.h"
 
 typedef std::set<std::pair<int, int>> PointSet;
@@ -183,4 +185,59 @@ TEST(DibDraw, ExtremeCoordinates) {
     EXPECT_EQ(expected, DrawnPoints(image, 0x0000FFu, "extreme frame"));
 
     EXPECT_TRUE(image.GuardIntact());
+}
+
+/* Lines that only clip through the image, or miss it, write exactly what
+   stepping every position writes: ends near the image, far outside it, in
+   every direction, on images down to one pixel. */
+TEST(DibDraw, ClippedLineWritesWhatSteppingWrites) {
+    std::mt19937 random(20240611);
+    const int sizes[][2] = {{12, 12}, {1, 1}, {1, 7}, {9, 1}, {5, 30}};
+    const int reaches[] = {3, 20, 200, 100000};
+    for (const auto& size : sizes) {
+        for (int reach : reaches) {
+            std::uniform_int_distribution<int> coordinate(-reach, reach + 12);
+            for (int n = 0; n < 300; n++) {
+                int x1 = coordinate(random), y1 = coordinate(random);
+                int x2 = coordinate(random), y2 = coordinate(random);
+                TestImage drawn(size[0], size[1], 24, 7), stepped(size[0], size[1], 24, 7);
+                DibDrawLine(drawn.dib, x1, y1, x2, y2, 300, 0x22, 0x33);
+                SteppedLine(stepped.dib, x1, y1, x2, y2, 300, 0x22, 0x33);
+                ASSERT_TRUE(SameBytes(stepped.Snapshot(), drawn.Snapshot()))
+                    << "line (" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") on " << size[0]
+                    << "x" << size[1];
+                EXPECT_TRUE(drawn.GuardIntact());
+            }
+        }
+    }
+}
+
+/* Ends at the limits of the integer range: only the visible run is stepped,
+   so these return at once, and they write the pixels the geometry gives. */
+TEST(DibDraw, LinesAcrossTheWholeIntegerRange) {
+    PointSet row, column, diagonal, tail = {{4, 4}, {5, 5}};
+    AddRow(&row, 3, 0, 7);
+    AddColumn(&column, 5, 0, 5);
+    for (int i = 0; i < 6; i++) {
+        diagonal.insert(std::make_pair(i, i)); /* x - y stays 0 all the way */
+    }
+    const struct {
+        const char* name;
+        int x1, y1, x2, y2;
+        PointSet expected;
+    } cases[] = {
+        {"row 3 end to end", INT_MIN, 3, INT_MAX, 3, row},
+        {"column 5 end to end", 5, INT_MAX, 5, INT_MIN, column},
+        {"the diagonal", INT_MIN, INT_MIN, INT_MAX, INT_MAX, diagonal},
+        {"the other diagonal (x + y stays -1)", INT_MAX, INT_MIN, INT_MIN, INT_MAX, {}},
+        {"ends inside, the end point unwritten", INT_MAX, INT_MAX, 3, 3, tail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestImage image(8, 6, 24, 7);
+        DibDrawLine(image.dib, c.x1, c.y1, c.x2, c.y2, 0, 0, 255);
+        PointSet drawn = DrawnPoints(image, 0x0000FFu, c.name);
+        EXPECT_EQ(Describe(c.expected), Describe(drawn));
+        EXPECT_TRUE(image.GuardIntact());
+    }
 }

@@ -37,8 +37,24 @@ TEST(FilterImageFits, RefusesSizesThatWrap) {
     const struct {
         int width, height, fits;
     } cases[] = {
-        {600, 400, 1},      {1, -400, 1},        {0x7FFFFFFF, 1, 0}, {715827850, 1, 0},
-        {30000, 100000, 0}, {30000, -100000, 0}, {-50, 10, 0},       {20000, 20000, 1},
+        {600, 400, 1},
+        {1, -400, 1},
+        {0x7FFFFFFF, 1, 0},
+        {715827850, 1, 0},
+        {30000, 100000, 0},
+        {30000, -100000, 0},
+        {-50, 10, 0},
+        {20000, 20000, 1},
+        /* Products near 2^64: refused without overflowing on the way. */
+        {0x7FFFFFFF, 0x7FFFFFFF, 0},
+        {-0x7FFFFFFF - 1, -0x7FFFFFFF - 1, 0},
+        {715827849, 0x7FFFFFFF, 0},
+        {715827849, -0x7FFFFFFF - 1, 0},
+        /* No pixel at all: a stride or a height of 0. */
+        {0, 0x7FFFFFFF, 1},
+        {-1, 268435456, 1},
+        {715827849, 0, 1},
+        {-33, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));

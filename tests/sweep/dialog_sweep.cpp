@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "dialog_driver.h"
+#include "resources/resource.h"
+#include "sweep.h"
+#include "test_support.h"
+
+/* The five edit controls of the settings dialog: field index and range. */
+static const struct {
+    int id, field, minimum, maximum;
+} EDITS[] = {
+    {IDC_BIRTH_YEAR, 0, 1, 3000}, {IDC_BIRTH_MONTH, 1, 1, 12}, {IDC_BIRTH_DAY, 2, 1, 31},
+    {IDC_VIEW_YEAR, 3, 1, 3000},  {IDC_VIEW_MONTH, 4, 1, 12},
+};
+
+enum InputWay { SET_TEXT, TYPED, PASTED, LEFT_AS_SHOWN };
+
+struct EditInput {
+    std::wstring text;
+    InputWay way = SET_TEXT;
+    const char* kind = "";
+};
+
+/* What the dialog must store for an ASCII text: the first 29 characters read
+   as "%d" reads them, a digit string beyond 32 bits taken at the end of the
+   range on its side, no number as the minimum, and the result clamped. */
+static int StoredValue(const std::wstring& text, int minimum, int maximum) {
+    std::wstring read = text.substr(0, 29);
+    size_t i = 0;
+    while (i < read.size() && wcschr(L" \t\n\v\f\r", read[i])) {
+        i++;
+    }
+    bool negative = false;
+    if (i < read.size() && (read[i] == L'+' || read[i] == L'-')) {
+        negative = read[i] == L'-';
+        i++;
+    }
+    if (i >= read.size() || read[i] < L'0' || read[i] > L'9') {
+        return minimum;
+    }
+    long long value = 0;
+    for (; i < read.size() && read[i] >= L'0' && read[i] <= L'9'; i++) {
+        value = value * 10 + (read[i] - L'0');
+        if (value > 1LL << 40) {
+            value = 1LL << 40;
+        }
+    }
+    value = negative ? -value : value;
+    value = value < minimum ? minimum : value > maximum ? maximum : value;
+    return (int)value;
+}
+
+static bool IsAscii(const std::wstring& text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 128; });
+}
+
+static std::wstring RandomDigits(int length) {
+    std::wstring text;
+    for (int i = 0; i < length; i++) {
+        text += (wchar_t)(L'0' + RandomInt(0, 9));
+    }
+    return text;
+}
+
+static std::wstring RandomAscii(int length) {
+    std::wstring text;
+    for (int i = 0; i < length; i++) {
+        text += (wchar_t)RandomInt(32, 126);
+    }
+    return text;
+}
+
+static EditInput RandomInput() {
+    static const wchar_t* const signs[] = {L"-", L"+", L"-+", L"+-7", L" - 5"};
+    static const wchar_t* const beyond[] = {
+        L"2147483648",  L"-2147483649",           L"4294967297",
+        L"99999999999", L"-99999999999999999999", L"000000000000000000000000000012"};
+    static const wchar_t* const foreign[] = {L"생일", L"１２",     L"12년",           L"é7",
+                                             L"７月", L"\u00a012", L"日本語テキスト", L"3ñ"};
+    EditInput input;
+    switch (RandomInt(0, 8)) {
+    case 0:
+        input.kind = "empty";
+        break;
+    case 1:
+        input.kind = "signs only";
+        input.text = signs[RandomInt(0, 4)];
+        break;
+    case 2:
+        input.kind = "30 characters";
+        input.text = RandomInt(0, 1) ? RandomDigits(30) : RandomAscii(30);
+        break;
+    case 3:
+        input.kind = "300 characters";
+        input.text = RandomInt(0, 1) ? RandomDigits(300) : RandomAscii(300);
+        break;
+    case 4:
+        input.kind = "digits beyond 32 bits";
+        input.text = beyond[RandomInt(0, 5)];
+        break;
+    case 5:
+        input.kind = "non-ASCII";
+        input.text = foreign[RandomInt(0, 7)];
+        break;
+    case 6:
+        input.kind = "a number, maybe in range";
+        input.text = std::to_wstring(RandomInt(-50, 3100));
+        break;
+    case 7:
+        input.kind = "random ASCII";
+        input.text = RandomAscii(RandomInt(1, 40));
+        break;
+    default:
+        input.kind = "left as shown";
+        input.way = LEFT_AS_SHOWN;
+        return input;
+    }
+    input.way = (InputWay)RandomInt(SET_TEXT, PASTED);
+    return input;
+}
+
+static void PutOnClipboard(const std::wstring& text) {
+    size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!handle) {
+        return;
+    }
+    memcpy(GlobalLock(handle), text.c_str(), bytes);
+    GlobalUnlock(handle);
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        if (!SetClipboardData(CF_UNICODETEXT, handle)) {
+            GlobalFree(handle);
+        }
+        CloseClipboard();
+    } else {
+        GlobalFree(handle);
+    }
+}
+
+static void Enter(HWND dialog, int id, const EditInput& input) {
+    switch (input.way) {
+    case SET_TEXT:
+        SetItemText(dialog, id, input.text.c_str());
+        break;
+    case TYPED:
+        SetItemText(dialog, id, L"");
+        TypeInto(dialog, id, input.text.c_str());
+        break;
+    case PASTED:
+        SetItemText(dialog, id, L"");
+        PutOnClipboard(input.text);
+        SendMessageW(GetDlgItem(dialog, id), WM_PASTE, 0, 0);
+        break;
+    case LEFT_AS_SHOWN:
+        break;
+    }
+}
+
+/* The whole text of a control, however long. */
+static std::wstring FullText(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    int length = (int)SendMessageW(control, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<wchar_t> text((size_t)length + 1);
+    SendMessageW(control, WM_GETTEXT, text.size(), (LPARAM)text.data());
+    return text.data();
+}
+
+static const char* WayName(InputWay way) {
+    return way == SET_TEXT ? "set" : way == TYPED ? "typed" : way == PASTED ? "pasted" : "kept";
+}
+
+struct DialogSweep : testing::Test {
+    Plugin plugin;
+    OwnerWindow owner;
+    FilterOptionFn filterOption = nullptr;
+    void SetUp() override {
+        ASSERT_NE(plugin.module, nullptr) << "vy_bio.dll not loaded";
+        filterOption = (FilterOptionFn)plugin.Export(3);
+        ASSERT_NE(filterOption, nullptr);
+        ASSERT_NE(owner.hwnd, nullptr) << "no host window (is there a display?)";
+    }
+};
+
+/* Any text in any edit control, entered as a user would, and OK: a file of
+   exactly 60 bytes, every edited field within its range (the exact value
+   where the text is ASCII), every other field as the file held it. */
+TEST_F(DialogSweep, EditInputAndOkStoreFieldsInRange) {
+    const int runs = SweepCount(24);
+    for (int run = 0; run < runs && !HasFailure(); run++) {
+        TempDir directory;
+        std::vector<int> original;
+        for (int i = 0; i < 15; i++) {
+            original.push_back(EdgeOrRandomInt());
+        }
+        WriteFileBytes(directory.File("vy_bio.dat"), IntBytes(original));
+        EditInput inputs[5];
+        std::string description;
+        for (int e = 0; e < 5; e++) {
+            inputs[e] = RandomInput();
+            CountCase(std::string("edit input: ") + inputs[e].kind + ", " + WayName(inputs[e].way));
+            description +=
+                std::string(e ? "; " : "") + inputs[e].kind + " (" + WayName(inputs[e].way) + ")";
+        }
+        bool enterKey = RandomInt(0, 3) == 0;
+        BeginCase("settings dialog edits, then OK", description);
+        std::wstring seen[5];
+        int result = RunFilterOption(filterOption, owner.hwnd, directory.Path(), [&](HWND dialog) {
+            for (int e = 0; e < 5; e++) {
+                Enter(dialog, EDITS[e].id, inputs[e]);
+                seen[e] = FullText(dialog, EDITS[e].id);
+            }
+            if (enterKey) {
+                PressKey(dialog, IDC_VIEW_MONTH, VK_RETURN);
+            } else {
+                ClickButton(dialog, IDOK);
+            }
+        });
+        EXPECT_EQ(1, result) << CaseName();
+        std::vector<unsigned char> bytes = ReadFileBytes(directory.File("vy_bio.dat"));
+        ASSERT_EQ(60u, bytes.size()) << CaseName();
+        int stored[15];
+        memcpy(stored, bytes.data(), sizeof(stored));
+        std::vector<int> expected = original;
+        for (int e = 0; e < 5; e++) {
+            int field = EDITS[e].field;
+            EXPECT_TRUE(stored[field] >= EDITS[e].minimum && stored[field] <= EDITS[e].maximum)
+                << CaseName() << ": field " << field << " stored " << stored[field];
+            if (inputs[e].way == LEFT_AS_SHOWN) {
+                expected[field] = StoredValue(std::to_wstring(original[field]), EDITS[e].minimum,
+                                              EDITS[e].maximum);
+            } else if (IsAscii(seen[e])) {
+                expected[field] = StoredValue(seen[e], EDITS[e].minimum, EDITS[e].maximum);
+            } else {
+                expected[field] = stored[field];
+            }
+            if (inputs[e].way != LEFT_AS_SHOWN && seen[e] != inputs[e].text) {
+                ADD_FAILURE() << CaseName() << ": control " << EDITS[e].id << " shows "
+                              << seen[e].size() << " characters, " << inputs[e].text.size()
+                              << " entered";
+            }
+        }
+        for (int i = 0; i < 15; i++) {
+            EXPECT_EQ(expected[i], stored[i]) << CaseName() << ": field " << i;
+        }
+        EndCase();
+    }
+}
+
+/* The compatibility dialog's six date fields, opened from the settings dialog. */
+static const struct {
+    int id, field, minimum, maximum;
+} PEAR_EDITS[] = {
+    {IDC_MALE_YEAR, 6, 1, 3000},   {IDC_MALE_MONTH, 7, 1, 12},    {IDC_MALE_DAY, 8, 1, 31},
+    {IDC_FEMALE_YEAR, 9, 1, 3000}, {IDC_FEMALE_MONTH, 10, 1, 12}, {IDC_FEMALE_DAY, 11, 1, 31},
+};
+
+/* Any text in the compatibility dialog's fields, a check, and its close
+   button: the file it saves is 60 bytes, the six dates within their ranges
+   (exact for ASCII texts), every other field as the file held it. */
+TEST_F(DialogSweep, CompatibilityEditInputStoresDatesInRange) {
+    const int runs = SweepCount(12);
+    for (int run = 0; run < runs && !HasFailure(); run++) {
+        TempDir directory;
+        std::vector<int> original;
+        for (int i = 0; i < 15; i++) {
+            original.push_back(EdgeOrRandomInt());
+        }
+        WriteFileBytes(directory.File("vy_bio.dat"), IntBytes(original));
+        EditInput inputs[6];
+        std::string description;
+        for (int e = 0; e < 6; e++) {
+            inputs[e] = RandomInput();
+            CountCase(std::string("compatibility edit input: ") + inputs[e].kind + ", " +
+                      WayName(inputs[e].way));
+            description +=
+                std::string(e ? "; " : "") + inputs[e].kind + " (" + WayName(inputs[e].way) + ")";
+        }
+        BeginCase("compatibility dialog edits, then its close button", description);
+        std::wstring seen[6];
+        bool opened = false, closed = false;
+        int result =
+            RunFilterOption(filterOption, owner.hwnd, directory.Path(), [&](HWND settings) {
+                HWND pear = OpenNestedDialog(settings, IDC_COMPATIBILITY);
+                opened = pear != nullptr;
+                if (pear) {
+                    for (int e = 0; e < 6; e++) {
+                        Enter(pear, PEAR_EDITS[e].id, inputs[e]);
+                        seen[e] = FullText(pear, PEAR_EDITS[e].id);
+                    }
+                    ClickButton(pear, IDC_PEAR_CHECK);
+                    ClickButton(pear, IDOK);
+                    closed = WaitUntilClosed(pear);
+                    if (!closed) {
+                        PostMessageW(pear, WM_COMMAND, IDCANCEL, 0);
+                        WaitUntilClosed(pear);
+                    }
+                }
+                ClickButton(settings, IDCANCEL);
+            });
+        EXPECT_EQ(1, result) << CaseName();
+        EXPECT_TRUE(opened && closed)
+            << CaseName() << ": opened " << opened << ", closed " << closed;
+        std::vector<unsigned char> bytes = ReadFileBytes(directory.File("vy_bio.dat"));
+        ASSERT_EQ(60u, bytes.size()) << CaseName();
+        int stored[15];
+        memcpy(stored, bytes.data(), sizeof(stored));
+        std::vector<int> expected = original;
+        for (int e = 0; e < 6; e++) {
+            int field = PEAR_EDITS[e].field;
+            EXPECT_TRUE(stored[field] >= PEAR_EDITS[e].minimum &&
+                        stored[field] <= PEAR_EDITS[e].maximum)
+                << CaseName() << ": field " << field << " stored " << stored[field];
+            if (inputs[e].way == LEFT_AS_SHOWN) {
+                expected[field] = StoredValue(std::to_wstring(original[field]),
+                                              PEAR_EDITS[e].minimum, PEAR_EDITS[e].maximum);
+            } else if (IsAscii(seen[e])) {
+                expected[field] =
+                    StoredValue(seen[e], PEAR_EDITS[e].minimum, PEAR_EDITS[e].maximum);
+            } else {
+                expected[field] = stored[field];
+            }
+        }
+        for (int i = 0; i < 15; i++) {
+            EXPECT_EQ(expected[i], stored[i]) << CaseName() << ": field " << i;
+        }
+        EndCase();
+    }
+}
+
+/* A save that cannot be made: FilterOption still returns 1, nothing appears
+   in the directory, no temporary file is left behind, and what stood where
+   the file would be keeps its kind and attributes. */
+TEST_F(DialogSweep, FailingSavesLeaveNothingBehind) {
+    const int runs = SweepCount(4);
+    for (int run = 0; run < runs && !HasFailure(); run++) {
+        for (int kind = 0; kind < 3; kind++) {
+            TempDir directory;
+            std::string target;
+            std::vector<unsigned char> oldBytes;
+            if (kind == 0) {
+                target = directory.path + "missing\\";
+                BeginCase("failing save: missing directory", target);
+            } else if (kind == 2) {
+                std::vector<int> fields;
+                for (int i = 0; i < 15; i++) {
+                    fields.push_back(EdgeOrRandomInt());
+                }
+                oldBytes = IntBytes(fields);
+                oldBytes.resize((size_t)RandomInt(0, 80), 0x77);
+                WriteFileBytes(directory.File("vy_bio.dat"), oldBytes);
+                DWORD extra = RandomInt(0, 1) ? FILE_ATTRIBUTE_HIDDEN : 0;
+                SetFileAttributesA(directory.File("vy_bio.dat").c_str(),
+                                   FILE_ATTRIBUTE_READONLY | extra);
+                target = directory.path;
+                BeginCase("failing save: a read-only file", target);
+            } else {
+                CreateDirectoryA(directory.File("vy_bio.dat").c_str(), nullptr);
+                target = directory.path;
+                BeginCase("failing save: a directory where the file would be", target);
+            }
+            DWORD attributesBefore = GetFileAttributesA(directory.File("vy_bio.dat").c_str());
+            std::wstring year = std::to_wstring(RandomInt(1, 3000));
+            int result =
+                RunFilterOption(filterOption, owner.hwnd, target.c_str(), [&](HWND dialog) {
+                    SetItemText(dialog, IDC_BIRTH_YEAR, year.c_str());
+                    ClickButton(dialog, IDOK);
+                });
+            EXPECT_EQ(1, result) << CaseName();
+            EXPECT_EQ(attributesBefore, GetFileAttributesA(directory.File("vy_bio.dat").c_str()))
+                << CaseName();
+            WIN32_FIND_DATAA found;
+            HANDLE search = FindFirstFileA(directory.File("*").c_str(), &found);
+            std::vector<std::string> names;
+            if (search != INVALID_HANDLE_VALUE) {
+                do {
+                    if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) {
+                        names.push_back(found.cFileName);
+                    }
+                } while (FindNextFileA(search, &found));
+                FindClose(search);
+            }
+            std::vector<std::string> expected;
+            if (kind != 0) {
+                expected.push_back("vy_bio.dat");
+            }
+            if (kind == 2) {
+                EXPECT_TRUE(oldBytes == ReadFileBytes(directory.File("vy_bio.dat")))
+                    << CaseName() << ": the read-only file changed";
+            }
+            EXPECT_TRUE(names == expected) << CaseName() << ": " << names.size() << " entries";
+            EXPECT_FALSE(FileExists(directory.File("vy_bio.dat\\vy_bio.dat"))) << CaseName();
+            EndCase();
+        }
+    }
+}

@@ -1,0 +1,480 @@
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "sweep.h"
+#include "test_support.h"
+
+typedef int(__cdecl* FilterProcFn)(HWND, PackedDib*, int, const char*);
+
+/* The header fields the sweep sets; the rest stay 0. */
+struct Header {
+    int width = 0, height = 0;
+    unsigned bitCount = 24;
+    unsigned size = 40, planes = 1, compression = 0, sizeImage = 0, colorsUsed = 0;
+};
+
+static long long Stride(int width, unsigned bitCount) {
+    return ((long long)width * bitCount + 31) / 32 * 4;
+}
+
+/* The pixel area as the module reads a 24-bit image: rows of the 24-bit
+   stride from offset 40, none for a height or a stride of 0 or below. */
+static long long PixelBytes(const Header& h) {
+    long long stride = Stride(h.width, h.bitCount);
+    if (stride <= 0 || h.height <= 0) {
+        return 0;
+    }
+    /* Beyond any block: saturated rather than overflowing. */
+    if (stride > (1LL << 40) / h.height) {
+        return 1LL << 40;
+    }
+    return stride * h.height;
+}
+
+/* The host contract: 24 bits, and sizes whose buffers fit 32 bits. */
+static int ExpectedResult(const Header& h) {
+    if (h.bitCount != 24) {
+        return 0;
+    }
+    long long rowBuffer = (long long)h.width * 3 + 100;
+    if (rowBuffer < 0 || rowBuffer > 0x7FFFFFFF) {
+        return 0;
+    }
+    long long pixels = Stride(h.width, 24) * h.height;
+    return pixels >= -0x7FFFFFFFLL && pixels <= 0x7FFFFFFF - 40;
+}
+
+static std::string Describe(const Header& h) {
+    char text[256];
+    snprintf(text, sizeof(text),
+             "%d x %d, %u bits, header size %u, planes %u, compression %u, image size %u, "
+             "colours %u",
+             h.width, h.height, h.bitCount, h.size, h.planes, h.compression, h.sizeImage,
+             h.colorsUsed);
+    return text;
+}
+
+static void WriteHeader(unsigned char* block, const Header& h) {
+    BITMAPINFOHEADER header = {};
+    header.biSize = h.size;
+    header.biWidth = h.width;
+    header.biHeight = h.height;
+    header.biPlanes = (WORD)h.planes;
+    header.biBitCount = (WORD)h.bitCount;
+    header.biCompression = h.compression;
+    header.biSizeImage = h.sizeImage;
+    header.biClrUsed = h.colorsUsed;
+    memcpy(block, &header, sizeof(header));
+}
+
+struct Renderer {
+    Plugin plugin;
+    HostWindow host;
+    FilterProcFn filterProc = nullptr;
+    Renderer() {
+        filterProc = (FilterProcFn)plugin.Export(2);
+    }
+};
+
+/* What one render did. */
+struct RenderOutcome {
+    int result = -1;
+    int messages = -1;
+    bool guardIntact = false;   /* nothing written outside the block */
+    bool outsideIntact = false; /* header and row pads as they were */
+    std::vector<unsigned char> pixels;
+};
+
+/* Renders into an honest block: the header, the pixel area the header
+   describes for the module, and `tail` bytes of whatever else the header
+   claims, followed by slack bytes and a page that faults on any access. */
+static RenderOutcome RenderGuarded(Renderer& renderer, const Header& h, const char* directory,
+                                   long long pixelBytes, size_t tail, size_t slack) {
+    RenderOutcome outcome;
+    size_t size = (size_t)(40 + pixelBytes) + tail;
+    GuardedBlock memory(size, slack);
+    if (!memory.Ready()) {
+        MEMORYSTATUS status = {};
+        status.dwLength = sizeof(status);
+        GlobalMemoryStatus(&status);
+        ADD_FAILURE() << CaseName() << ": no memory for a block of " << size
+                      << " bytes; free address space " << status.dwAvailVirtual << ", error "
+                      << GetLastError();
+        return outcome;
+    }
+    unsigned char* block = memory.block;
+    for (size_t i = 40; i < size; i++) {
+        block[i] = (unsigned char)(i * 7 + 13);
+    }
+    WriteHeader(block, h);
+    std::vector<unsigned char> before(block, block + size);
+    renderer.host.ResetMessages();
+    outcome.result = renderer.filterProc(renderer.host.hwnd, (PackedDib*)block, 0, directory);
+    outcome.messages = renderer.host.Messages();
+    outcome.guardIntact = memory.Untouched();
+    /* Everything but the pixels proper: the header, the pad bytes ending each
+       row and the tail. */
+    bool same = memcmp(before.data(), block, 40) == 0 &&
+                memcmp(before.data() + 40 + pixelBytes, block + 40 + pixelBytes, tail) == 0;
+    if (pixelBytes > 0 && h.bitCount == 24) {
+        long long stride = Stride(h.width, 24);
+        long long used = 3LL * h.width;
+        for (long long row = 0; row < h.height && same; row++) {
+            size_t start = (size_t)(40 + row * stride + used);
+            same = memcmp(before.data() + start, block + start, (size_t)(stride - used)) == 0;
+        }
+        outcome.pixels.assign(block + 40, block + 40 + pixelBytes);
+    }
+    if (outcome.result == 0) {
+        same = same && memcmp(before.data(), block, size) == 0;
+    }
+    outcome.outsideIntact = same;
+    return outcome;
+}
+
+static void ExpectCleanRender(const RenderOutcome& outcome, int expectedResult) {
+    EXPECT_EQ(expectedResult, outcome.result) << CaseName();
+    EXPECT_EQ(expectedResult, outcome.messages) << CaseName() << ": WM_USER messages";
+    EXPECT_TRUE(outcome.guardIntact) << CaseName() << ": bytes beside the block changed";
+    EXPECT_TRUE(outcome.outsideIntact)
+        << CaseName() << ": header, row pads or tail changed (or a refused image was drawn on)";
+}
+
+/* ---- Image headers ------------------------------------------------------------------- */
+
+static unsigned RandomHeaderSize() {
+    static const unsigned sizes[] = {0, 12, 40, 64, 108, 124, 0x7FFFFFFF, 0xFFFFFFFF};
+    return RandomInt(0, 3) == 0 ? (unsigned)SweepRandom()()
+                                : sizes[RandomInt(0, (int)(sizeof(sizes) / sizeof(sizes[0])) - 1)];
+}
+
+static unsigned RandomBitCount() {
+    switch (RandomInt(0, 3)) {
+    case 0:
+        return 24;
+    case 1:
+        return (unsigned)RandomInt(0, 255);
+    case 2: {
+        static const unsigned beyond[] = {256, 280, 1000, 32768, 65535};
+        return beyond[RandomInt(0, 4)];
+    }
+    default: {
+        static const unsigned usual[] = {1, 4, 8, 15, 16, 23, 25, 32, 48, 64};
+        return usual[RandomInt(0, 9)];
+    }
+    }
+}
+
+/* Header kinds: sizes with no pixel at all, small honest images, sizes that
+   wrap, and other bit counts. Blocks stay small: an image with pixels gets at
+   most a few hundred thousand bytes and a few thousand rows. */
+TEST(Sweep, ImageHeaders) {
+    Renderer renderer;
+    ASSERT_NE(nullptr, renderer.filterProc) << "vy_bio.dll not loaded";
+    TempDir directory;
+    const int cases = SweepCount(6000);
+    for (int n = 0; n < cases; n++) {
+        Header h;
+        h.size = RandomHeaderSize();
+        h.planes = RandomInt(0, 4) == 0 ? (unsigned)RandomInt(0, 65535) : 1;
+        h.compression =
+            RandomInt(0, 2) == 0 ? (unsigned)SweepRandom()() : (unsigned)RandomInt(0, 6);
+        h.sizeImage = RandomInt(0, 1) ? (unsigned)SweepRandom()() : 0;
+        h.colorsUsed = RandomInt(0, 2) == 0 ? (unsigned)SweepRandom()() : 0;
+        const char* kind;
+        switch (RandomInt(0, 3)) {
+        case 0: /* no pixel: one size at 0 or below, or a stride of 0 */
+            kind = "header without pixels";
+            h.width = EdgeOrRandomInt();
+            h.height = EdgeOrRandomInt();
+            switch (RandomInt(0, 3)) {
+            case 0:
+                h.height = -RandomInt(0, 2147483647);
+                break;
+            case 1:
+                h.width = RandomInt(-2, 0);
+                break;
+            case 2:
+                h.height = 0;
+                break;
+            default:
+                h.width = -RandomInt(0, 2147483647);
+                break;
+            }
+            break;
+        case 1: /* pixels in an honest block */
+            kind = "header with pixels";
+            if (RandomInt(0, 1)) {
+                h.width = RandomInt(1, 3000);
+                h.height = RandomInt(1, (int)(300000 / Stride(h.width, 24)) + 1);
+                h.height = h.height > 3000 ? 3000 : h.height;
+            } else {
+                h.height = RandomInt(1, 40);
+                h.width = RandomInt(1, 100000 / h.height);
+            }
+            break;
+        case 2: /* sizes that wrap 32 bits: the header alone exists */
+            kind = "header whose sizes wrap";
+            do {
+                h.width = EdgeOrRandomInt();
+                h.height = EdgeOrRandomInt();
+            } while (ExpectedResult(h));
+            break;
+        default:
+            kind = "header of another bit count";
+            h.width = RandomInt(0, 1) ? EdgeOrRandomInt() : RandomInt(1, 300);
+            h.height = RandomInt(0, 1) ? EdgeOrRandomInt() : RandomInt(1, 300);
+            do {
+                h.bitCount = RandomBitCount();
+            } while (h.bitCount == 24);
+            break;
+        }
+        int expected = ExpectedResult(h);
+        /* A refused header whose pixels could not be allocated gets the header
+           alone: nothing may be read past it. */
+        long long pixelBytes = PixelBytes(h);
+        if (!expected && pixelBytes > (1 << 20)) {
+            pixelBytes = 0;
+        }
+        size_t tail = h.size > 40 && h.size <= 4096 ? h.size - 40 : 0;
+        size_t slack = (size_t)RandomInt(0, 3);
+        BeginCase(kind, Describe(h) + ", " + std::to_string(pixelBytes) + " pixel bytes, " +
+                            std::to_string(slack) + " after the block");
+        RenderOutcome outcome =
+            RenderGuarded(renderer, h, directory.Path(), pixelBytes, tail, slack);
+        ExpectCleanRender(outcome, expected);
+        if (expected && outcome.pixels.size() > 0 && outcome.pixels.size() <= 300000) {
+            /* Every pixel is painted, so an aligned block of the same size
+               must come out the same, wherever the host's block starts. */
+            TestImage aligned(h.width, h.height, 24, 0);
+            renderer.filterProc(renderer.host.hwnd, aligned.dib, 0, directory.Path());
+            long long stride = Stride(h.width, 24);
+            for (int row = 0; row < h.height; row++) {
+                size_t start = (size_t)(row * stride);
+                if (memcmp(outcome.pixels.data() + start, aligned.Bytes() + 40 + start,
+                           3 * (size_t)h.width) != 0) {
+                    ADD_FAILURE() << CaseName() << ": stored row " << row
+                                  << " differs from the aligned render";
+                    break;
+                }
+            }
+        }
+        EndCase();
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+/* ---- Settings files and directories ------------------------------------------------------ */
+
+static const int SIZES[][2] = {{1, 1},     {1, 9},     {3, 10},   {47, 25},
+                               {600, 400}, {2000, 10}, {10, 2000}};
+enum { SIZE_COUNT = sizeof(SIZES) / sizeof(SIZES[0]) };
+
+static const int DEFAULTS[15] = {1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255};
+
+static const int FIELD_VALUES[] = {0,          -1,         13,         -7, -2147483647 - 1,
+                                   2147483647, 2000000000, -2000000000};
+
+struct FileState {
+    bool exists = false;
+    std::vector<unsigned char> bytes;
+    DWORD attributes = 0;
+    FILETIME written = {};
+};
+
+static FileState StateOf(const std::string& path) {
+    FileState state;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+        state.exists = true;
+        state.attributes = data.dwFileAttributes;
+        state.written = data.ftLastWriteTime;
+        state.bytes = ReadFileBytes(path);
+    }
+    return state;
+}
+
+static bool SameState(const FileState& a, const FileState& b) {
+    return a.exists == b.exists && a.bytes == b.bytes && a.attributes == b.attributes &&
+           CompareFileTime(&a.written, &b.written) == 0;
+}
+
+/* The names in a directory, sorted. */
+static std::vector<std::string> Entries(const std::string& directory) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((directory + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) {
+                names.push_back(found.cFileName);
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/* The pixels of each size's render, rows of 3 x width bytes, from the top
+   stored row on. */
+typedef std::vector<std::vector<unsigned char>> SizeRenders;
+
+/* Renders one settings directory on every size, checking each render, and
+   returns the pixels. `settingsFile` is the file the module is expected to
+   read (checked untouched), `watched` the directory whose entries must stay. */
+static SizeRenders RenderAllSizes(Renderer& renderer, const std::string& directory,
+                                  const std::string& settingsFile, const std::string& watched) {
+    SizeRenders renders;
+    FileState before = StateOf(settingsFile);
+    std::vector<std::string> entries = Entries(watched);
+    for (const auto& size : SIZES) {
+        Header h;
+        h.width = size[0];
+        h.height = size[1];
+        RenderOutcome outcome = RenderGuarded(renderer, h, directory.c_str(), PixelBytes(h), 0, 0);
+        ExpectCleanRender(outcome, 1);
+        renders.push_back(outcome.pixels);
+    }
+    EXPECT_TRUE(SameState(before, StateOf(settingsFile))) << CaseName() << ": the file changed";
+    EXPECT_TRUE(entries == Entries(watched)) << CaseName() << ": the directory changed";
+    return renders;
+}
+
+static std::vector<unsigned char> RandomFile() {
+    std::vector<unsigned char> bytes;
+    switch (RandomInt(0, 3)) {
+    case 0: { /* any length, random bytes */
+        int length = RandomInt(0, 200);
+        for (int i = 0; i < length; i++) {
+            bytes.push_back((unsigned char)RandomInt(0, 255));
+        }
+        break;
+    }
+    case 1:
+    case 2: { /* the defaults with one field at an edge */
+        std::vector<int> fields(DEFAULTS, DEFAULTS + 15);
+        int field = RandomInt(0, 14);
+        int choice = RandomInt(0, (int)(sizeof(FIELD_VALUES) / sizeof(FIELD_VALUES[0])));
+        fields[field] = choice < (int)(sizeof(FIELD_VALUES) / sizeof(FIELD_VALUES[0]))
+                            ? FIELD_VALUES[choice]
+                            : (int)SweepRandom()();
+        bytes = IntBytes(fields);
+        break;
+    }
+    default: { /* every field random */
+        std::vector<int> fields;
+        for (int i = 0; i < 15; i++) {
+            fields.push_back(EdgeOrRandomInt());
+        }
+        bytes = IntBytes(fields);
+        bytes.resize((size_t)RandomInt(56, 64), 0x5A);
+        break;
+    }
+    }
+    return bytes;
+}
+
+static std::string Hex(const std::vector<unsigned char>& bytes) {
+    std::string text;
+    char pair[4];
+    for (unsigned char b : bytes) {
+        snprintf(pair, sizeof(pair), "%02x", b);
+        text += pair;
+    }
+    return text.empty() ? "(empty)" : text;
+}
+
+/* A directory string of exactly `length` characters, ending in a separator,
+   created on disk when it fits a settings path. */
+static std::string LongDirectory(const TempDir& base, size_t length) {
+    std::string path = base.path;
+    while (path.size() + 1 < length) {
+        size_t room = length - 1 - path.size();
+        size_t part = room > 60 ? 50 : room;
+        path += std::string(part, 'd');
+        if (path.size() + 1 < length) {
+            path += "\\";
+        }
+        if (length <= 245) {
+            CreateDirectoryA(path.c_str(), nullptr);
+        }
+    }
+    path += "\\";
+    if (length <= 245) {
+        CreateDirectoryA(path.c_str(), nullptr);
+    }
+    return path;
+}
+
+TEST(Sweep, SettingsFilesAndDirectories) {
+    Renderer renderer;
+    ASSERT_NE(nullptr, renderer.filterProc) << "vy_bio.dll not loaded";
+    TempDir empty;
+    BeginCase("settings: no file (the defaults)", empty.path);
+    SizeRenders defaults =
+        RenderAllSizes(renderer, empty.path, empty.File("vy_bio.dat"), empty.path);
+    EndCase();
+
+    const int files = SweepCount(600);
+    for (int n = 0; n < files && !HasFailure(); n++) {
+        std::vector<unsigned char> bytes = RandomFile();
+        TempDir dir;
+        WriteFileBytes(dir.File("vy_bio.dat"), bytes);
+        BeginCase("settings file", Hex(bytes));
+        SizeRenders first = RenderAllSizes(renderer, dir.path, dir.File("vy_bio.dat"), dir.path);
+        EndCase();
+
+        switch (n % 4) {
+        case 0: { /* the same file one level up, the directory given without separator */
+            std::string inner = dir.path + "inner";
+            CreateDirectoryA(inner.c_str(), nullptr);
+            WriteFileBytes(dir.File("innervy_bio.dat"), bytes);
+            BeginCase("settings directory without a trailing separator", inner);
+            SizeRenders glued =
+                RenderAllSizes(renderer, inner, dir.File("innervy_bio.dat"), dir.path);
+            EXPECT_TRUE(glued == first) << CaseName() << ": not the file beside the directory";
+            EndCase();
+            break;
+        }
+        case 1: { /* a long directory that still fits, holding the same file */
+            size_t length = (size_t)RandomInt(240, 245);
+            std::string longDir = LongDirectory(dir, length);
+            WriteFileBytes(longDir + "vy_bio.dat", bytes);
+            BeginCase("settings directory of 240 to 245 characters",
+                      std::to_string(length) + " characters: " + longDir);
+            SizeRenders found = RenderAllSizes(renderer, longDir, longDir + "vy_bio.dat", longDir);
+            EXPECT_TRUE(found == first) << CaseName() << ": the file was not read";
+            EndCase();
+            break;
+        }
+        case 2: { /* too long for a settings path: the defaults */
+            size_t length = (size_t)RandomInt(246, 300);
+            std::string longDir = LongDirectory(dir, length);
+            BeginCase("settings directory of 246 to 300 characters (too long)",
+                      std::to_string(length) + " characters: " + longDir);
+            SizeRenders found = RenderAllSizes(renderer, longDir, dir.File("vy_bio.dat"), dir.path);
+            EXPECT_TRUE(found == defaults) << CaseName() << ": not the defaults";
+            EndCase();
+            break;
+        }
+        default: { /* a directory where the file would be: the defaults */
+            std::string holder = dir.path + "holder\\";
+            CreateDirectoryA(holder.c_str(), nullptr);
+            CreateDirectoryA((holder + "vy_bio.dat").c_str(), nullptr);
+            BeginCase("settings path naming a directory", holder);
+            SizeRenders found = RenderAllSizes(renderer, holder, holder + "vy_bio.dat", holder);
+            EXPECT_TRUE(found == defaults) << CaseName() << ": not the defaults";
+            EndCase();
+            break;
+        }
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include "image/draw.h"
 #include "settings/settings.h"
 #include "text/text.h"
+#include "stepped_drawing.h"
 
 void PlainBlend(PackedDib* image, const PackedDib* raster, int x, int y, int width, int height,
                 int red, int green, int blue) {
@@ -73,47 +74,6 @@ void PlainDrawLabel(HWND window, PackedDib* image, const char* text, int x, int 
     GlobalFreeLocked(raster);
 }
 
-void PlainChartArea(PackedDib* image, int top, int height) {
-    int width = 0, imageHeight = 0, bitCount = 0;
-    DibGetInfo(image, &width, &imageHeight, &bitCount);
-    std::vector<unsigned char> row((size_t)width * 3 + 100);
-    FillPixelRow(row.data(), width, BioSettings.backRed, BioSettings.backGreen,
-                 BioSettings.backBlue);
-    for (int j = 0; j < height; j++) {
-        DibPutRow(image, top + j, 0, width - 1, row.data());
-    }
-    memset(row.data(), 128, (size_t)width * 3);
-    DibPutRow(image, top + height / 2, 0, width - 1, row.data());
-    int n = DaysFromBirth(BioSettings.birthYear, BioSettings.birthMonth, BioSettings.birthDay,
-                          BioSettings.viewYear, BioSettings.viewMonth);
-    CyclePhaseSet phases = CyclePhases(n);
-    for (int i = 0; i < 32; i++) {
-        int x = (int)((long long)i * width / 31);
-        int level = i % 10 == 0 ? 0 : 128;
-        for (int j = 0; j < height; j++) {
-            DibSetPixel(image, x, top + j, level, level, level);
-        }
-    }
-    int monthLength = MonthDays[ClampMonth(BioSettings.viewMonth)];
-    const int curvePhases[3] = {phases.physical, phases.emotional, phases.intellectual};
-    for (int c = 0; c < 3; c++) {
-        const ChartCurve* curve = &ChartCurves[c];
-        int previousY = 0;
-        for (int x = 0; x < width; x++) {
-            double t = ((double)x / (double)(width - 1)) * 31.0;
-            if (t > monthLength || isnan(t)) {
-                break;
-            }
-            int y = (int)(-CrtSin((curvePhases[c] + t) * curve->step) * height * 0.5) + height / 2 +
-                    top;
-            if (x > 0) {
-                DibDrawLine(image, x, y, x - 1, previousY, curve->red, curve->green, curve->blue);
-            }
-            previousY = y;
-        }
-    }
-}
-
 int PlainRender(HWND window, PackedDib* image, const char* directory) {
     LoadSettings(directory);
     int width = 0, height = 0, bitCount = 0;
@@ -123,7 +83,7 @@ int PlainRender(HWND window, PackedDib* image, const char* directory) {
     }
     int b = height / 10, s = width / 6;
     BioSettings.bandHeight = b;
-    PlainChartArea(image, 2 * b, height - 2 * b);
+    SteppedChartArea(image, 2 * b, height - 2 * b);
 
     std::vector<unsigned char> row((size_t)width * 3 + 100);
     BuildFontCatalogue(window);

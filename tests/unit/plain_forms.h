@@ -9,7 +9,7 @@
 /* The straightforward forms of the render, step by step as the pixels are
    defined, kept as oracles for the module's faster paths: every pixel read
    and written through DibGetPixel and DibSetPixel, rasters made in full, the
-   grid drawn column by column. */
+   grid drawn column by column (SteppedChartArea). */
 
 /* Mixes the colour into the image by the raster's red bytes, pixel by pixel. */
 void PlainBlend(PackedDib* image, const PackedDib* raster, int x, int y, int width, int height,
@@ -21,7 +21,6 @@ PackedDib* PlainRenderTextDib(HWND window, int fontHeight, int bold, int italic,
                               COLORREF backColour);
 void PlainDrawLabel(HWND window, PackedDib* image, const char* text, int x, int y, int width,
                     int height, int red, int green, int blue, int fontHeight);
-void PlainChartArea(PackedDib* image, int top, int height);
 /* A whole render from the settings in the directory, as FilterProc paints it. */
 int PlainRender(HWND window, PackedDib* image, const char* directory);
 

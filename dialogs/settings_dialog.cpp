@@ -3,6 +3,7 @@
 
 #include "dialogs.h"
 #include "../entry/entry.h"
+#include "../picker/picker.h"
 #include "../resources/resource.h"
 #include "../settings/settings.h"
 
@@ -84,7 +85,17 @@ static void OnCommand(HWND dialog, int id) {
         OpenCompatibility(dialog);
         break;
     case IDC_BACK_COLOR:
-        /* The background colour through the colour picker: not built yet. */
+        /* A stored channel outside 0 to 255 enters the picker as its low 8 bits,
+           the colour that the chart and the swatch show for it. */
+        PickerColor.red = (BYTE)BioSettings.backRed;
+        PickerColor.green = (BYTE)BioSettings.backGreen;
+        PickerColor.blue = (BYTE)BioSettings.backBlue;
+        if (PickColor(dialog) == 1) {
+            BioSettings.backRed = PickerColor.red;
+            BioSettings.backGreen = PickerColor.green;
+            BioSettings.backBlue = PickerColor.blue;
+            RefreshControl(GetDlgItem(dialog, IDC_BACK_COLOR));
+        }
         break;
     default:
         break;

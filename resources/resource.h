@@ -29,4 +29,19 @@
 #define IDC_PHYSICAL_LINE 113
 #define IDC_EMOTIONAL_LINE 114
 
+/* The colour picker. */
+#define IDD_COLORSELDLG "colorseldlg"
+#define IDC_PICK_WHEEL 100
+#define IDC_PICK_VALUE 101
+#define IDC_PICK_RED 102
+#define IDC_PICK_GREEN 103
+#define IDC_PICK_BLUE 104
+#define IDC_PICK_HUE_TEXT 105
+#define IDC_PICK_SAT_TEXT 106
+#define IDC_PICK_VAL_TEXT 107
+#define IDC_PICK_RED_TEXT 108
+#define IDC_PICK_GREEN_TEXT 109
+#define IDC_PICK_BLUE_TEXT 110
+#define IDC_PICK_SWATCH 111
+
 #endif

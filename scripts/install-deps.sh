@@ -4,7 +4,8 @@
 # Wine prefix maps. Installs only what is missing; safe to re-run.
 set -e
 packages=(cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth
-          fonts-nanum fonts-ipafont-gothic fonts-wqy-microhei googletest clang-format)
+          fonts-nanum fonts-ipafont-gothic fonts-wqy-microhei googletest clang-format
+          xdotool imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

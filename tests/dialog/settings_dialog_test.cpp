@@ -149,7 +149,6 @@ TEST_F(SettingsDialog, IsCentredOnTheScreen) {
 TEST_F(SettingsDialog, CommandsWithoutActionsLeaveTheDialogOpen) {
     bool openAfter = false;
     Run([&](HWND dialog) {
-        ClickButton(dialog, IDC_BACK_COLOR);
         SendMessageW(dialog, WM_COMMAND, 113, 0);
         openAfter = IsWindowVisible(dialog) != 0;
         ClickButton(dialog, IDCANCEL);

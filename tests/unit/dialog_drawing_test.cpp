@@ -236,3 +236,26 @@ TEST(PearDialogTemplate, HeaderAndEighteenControlsInOrder) {
     };
     ExpectTemplate({L"PearDlg", 6, 18, 258, 87, L"궁합이맟음"}, expected, (int)std::size(expected));
 }
+
+TEST(ColorSelectTemplate, HeaderAndFourteenControlsInOrder) {
+    const DWORD readout = TEMPLATE_LABEL;
+    const DWORD grey = WS_CHILD | WS_VISIBLE | SS_GRAYRECT;
+    const DWORD black = WS_CHILD | WS_VISIBLE | SS_BLACKRECT;
+    const TemplateItem expected[] = {
+        {100, L"#130", L"", 2, 2, 60, 50, grey},
+        {101, L"#130", L"", 67, 2, 10, 50, grey},
+        {105, L"#130", L"H:0", 2, 56, 35, 8, readout},
+        {106, L"#130", L"S:0", 2, 64, 35, 8, readout},
+        {107, L"#130", L"V:0", 2, 72, 35, 8, readout},
+        {111, L"#130", L"", 40, 56, 20, 20, grey},
+        {102, L"#130", L"", 86, 2, 60, 11, black},
+        {103, L"#130", L"", 86, 20, 60, 11, black},
+        {104, L"#130", L"", 86, 38, 60, 11, black},
+        {108, L"#130", L"R:0", 148, 4, 20, 8, readout},
+        {109, L"#130", L"G:0", 148, 22, 20, 8, readout},
+        {110, L"#130", L"B:0", 148, 40, 20, 8, readout},
+        {1, L"#128", L"OK", 72, 68, 48, 12, TEMPLATE_DEFAULT},
+        {2, L"#128", L"중지", 124, 68, 48, 12, TEMPLATE_PUSH},
+    };
+    ExpectTemplate({L"ColorSelDlg", 34, 12, 178, 84, L"색"}, expected, (int)std::size(expected));
+}

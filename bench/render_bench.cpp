@@ -5,6 +5,9 @@
    render_bench [--baseline DLL] [--reps N] [--sizes WxH,WxH,...] [--no-first]
                 [--compare]
 
+   render_bench --picker (on a display) times the colour picker instead: one
+   full paint of its surfaces and one step of a drag on the wheel.
+
    --baseline loads a second build of the plug-in into the same process and
    times it beside the DLL next to this program. --compare renders a set of
    sizes and settings with both and reports the first differing byte. */
@@ -20,6 +23,9 @@
 #include <vector>
 
 #include "chart/bands.h"
+#include "entry/entry.h"
+#include "picker/picker.h"
+#include "resources/resource.h"
 #include "chart/chart.h"
 #include "settings/settings.h"
 #include "text/text.h"
@@ -481,6 +487,65 @@ static int Compare(HWND window, FilterProcFn current, FilterProcFn baseline) {
     return differing == 0 ? 0 : 1;
 }
 
+/* One full paint of the picker and one drag step on its wheel, the module's
+   code linked in, on the display this runs on. */
+static int RunPicker() {
+    moduleInstance = GetModuleHandleA(NULL);
+    PickerColor.red = 245;
+    PickerColor.green = 245;
+    PickerColor.blue = 255;
+    if (!OpenScreenDib(NULL)) {
+        fprintf(stderr, "render_bench: no screen surface (is there a display?)\n");
+        return 1;
+    }
+    RgbToHsv(PickerColor.red, PickerColor.green, PickerColor.blue, &PickerColor.hue,
+             &PickerColor.sat, &PickerColor.val);
+    HWND dialog = CreateDialogParamW(moduleInstance, L"" IDD_COLORSELDLG, NULL, ColorSelDlgProc, 0);
+    if (dialog == NULL) {
+        fprintf(stderr, "render_bench: the picker dialog could not be made\n");
+        CloseScreenDib();
+        return 1;
+    }
+    ShowWindow(dialog, SW_SHOW);
+    MSG message;
+    for (int i = 0; i < 50 && PeekMessageA(&message, NULL, 0, 0, PM_REMOVE); i++) {
+        DispatchMessageA(&message);
+    }
+    RECT wheel;
+    GetClientRect(GetDlgItem(dialog, IDC_PICK_WHEEL), &wheel);
+    int r = wheel.bottom / 2;
+    std::vector<double> paints, steps;
+    for (int i = 0; i < 40; i++) {
+        double t0 = NowMs();
+        PaintPicker(dialog);
+        GdiFlush();
+        double t1 = NowMs();
+        paints.push_back(t1 - t0);
+    }
+    for (int i = 0; i < 200; i++) {
+        /* What the wheel's tracking does for one move of the pointer. */
+        double t0 = NowMs();
+        PickerColorRecord changed = PickerColor;
+        WheelPointColour(r + (i % 40) - 20, r + (i % 17) - 8, r, &changed.hue, &changed.sat);
+        DrawMarkers(dialog);
+        PickerColor = changed;
+        SyncPickerColor(1);
+        DrawMarkers(dialog);
+        ShowReadouts(dialog);
+        PaintSwatch(dialog);
+        GdiFlush();
+        double t1 = NowMs();
+        steps.push_back(t1 - t0);
+    }
+    Spread paint = Summarise(paints), step = Summarise(steps);
+    printf("picker at %d bits per pixel: full paint %.3f ms [%.3f-%.3f], drag step %.3f ms "
+           "[%.3f-%.3f]\n",
+           ScreenFormat, paint.median, paint.low, paint.high, step.median, step.low, step.high);
+    DestroyWindow(dialog);
+    CloseScreenDib();
+    return 0;
+}
+
 int main(int argc, char** argv) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
@@ -490,6 +555,9 @@ int main(int argc, char** argv) {
     }
     if (argc > 1 && strcmp(argv[1], "--child-first-stages") == 0) {
         return ChildFirstStages();
+    }
+    if (argc > 1 && strcmp(argv[1], "--picker") == 0) {
+        return RunPicker();
     }
     if (argc > 4 && strcmp(argv[1], "--child-peak") == 0) {
         return ChildPeak(argv[2], atoi(argv[3]), atoi(argv[4]));

@@ -37,6 +37,11 @@ struct ChartCurve {
 /* Physical, emotional and intellectual, in drawing order. */
 extern const ChartCurve ChartCurves[3];
 
+/* The sine a curve follows: its value at t days from the chart's left edge
+   for the curve's phase, from -1 to 1 (the chart draws positive values above
+   the zero line). */
+double CurveSine(const ChartCurve* curve, int phase, double t);
+
 /* Paints the chart area, rows top to top + height - 1: background, zero line,
    day grid and the three curves of the month shown in BioSettings. */
 void DrawChartArea(PackedDib* image, int top, int height);

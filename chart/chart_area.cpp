@@ -14,6 +14,10 @@ const ChartCurve ChartCurves[3] = {
     {33, 0x1.85f01e112eef6p-3, 255, 0, 0}, /* intellectual */
 };
 
+double CurveSine(const ChartCurve* curve, int phase, double t) {
+    return CrtSin((phase + t) * curve->step);
+}
+
 enum { GRID_LINES = 32, GRID_DAYS = 31, ZERO_LINE_GREY = 128, CURVE_COUNT = 3 };
 
 long long chartSweepLimit = CHART_SWEEP_LIMIT;
@@ -29,8 +33,8 @@ static int CurveRow(int width, int top, int height, int phase, const ChartCurve*
         return 0;
     }
     *ends = 0;
-    long long y = (long long)(-CrtSin((phase + t) * curve->step) * height * 0.5) + height / 2 +
-                  (long long)top;
+    long long y =
+        (long long)(-CurveSine(curve, phase, t) * height * 0.5) + height / 2 + (long long)top;
     return (int)y;
 }
 

@@ -8,27 +8,28 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "host.h"
 #include "image_file.h"
+#include "text_out.h"
 #include "../settings/settings.h"
-
-typedef int(__cdecl* FilterProcFn)(HWND, PackedDib*, int, const char*);
-typedef int(__cdecl* FilterGetTitleFn)(int, char*, int*, int*);
-typedef int(__cdecl* FilterOptionFn)(HWND, const char*);
 
 static const char USAGE[] =
     "usage: biohost render --out FILE.bmp|FILE.png [--size WxH] [--settings-dir DIR]\n"
     "                      [--birth YYYY-MM-DD] [--month YYYY-MM] [--background R,G,B]\n"
     "                      [--dll PATH]\n"
     "       biohost title [--dll PATH]\n"
-    "       biohost options [--settings-dir DIR] [--dll PATH]\n";
+    "       biohost options [--settings-dir DIR] [--dll PATH]\n"
+    "       biohost view [--settings-dir DIR] [--size WxH] [--dll PATH]\n"
+    "       biohost info [--settings-dir DIR] [--birth YYYY-MM-DD] [--month YYYY-MM] [--json]\n"
+    "       biohost compat --man YYYY-MM-DD --woman YYYY-MM-DD [--json]\n";
 
-static int Fail(const char* format, ...) {
+int Fail(const char* format, ...) {
+    char message[1024];
     va_list args;
     va_start(args, format);
-    fputs("biohost: ", stderr);
-    vfprintf(stderr, format, args);
-    fputc('\n', stderr);
+    vsnprintf(message, sizeof(message), format, args);
     va_end(args);
+    PrintText(TEXT_ERR, "biohost: %s\n", message);
     return 1;
 }
 
@@ -64,9 +65,8 @@ static int ParseBounded(const char* text, size_t length, int low, int high, int*
     return 1;
 }
 
-/* Splits text at each separator into count integers with their own ranges. */
-static int ParseFields(const char* text, char separator, int count, const int* low, const int* high,
-                       int* out) {
+int ParseFields(const char* text, char separator, int count, const int* low, const int* high,
+                int* out) {
     const char* start = text;
     for (int field = 0; field < count; field++) {
         const char* end = strchr(start, separator);
@@ -83,6 +83,16 @@ static int ParseFields(const char* text, char separator, int count, const int* l
     return 1;
 }
 
+int ParseDate(const char* text, int* date) {
+    static const int low[] = {1, 1, 1}, high[] = {3000, 12, 31};
+    return ParseFields(text, '-', 3, low, high, date);
+}
+
+int ParseMonth(const char* text, int* month) {
+    static const int low[] = {1, 1}, high[] = {3000, 12};
+    return ParseFields(text, '-', 2, low, high, month);
+}
+
 struct RenderOptions {
     const char* out;
     const char* settingsDir;
@@ -95,7 +105,6 @@ struct RenderOptions {
 
 static int ParseRenderOptions(int argc, char** argv, RenderOptions* options) {
     static const int sizeLow[] = {1, 1}, sizeHigh[] = {20000, 20000};
-    static const int dateLow[] = {1, 1, 1}, dateHigh[] = {3000, 12, 31};
     static const int colourLow[] = {0, 0, 0}, colourHigh[] = {255, 255, 255};
     for (int i = 2; i < argc; i++) {
         const char* name = argv[i];
@@ -124,7 +133,7 @@ static int ParseRenderOptions(int argc, char** argv, RenderOptions* options) {
             options->width = size[0];
             options->height = size[1];
         } else if (!strcmp(name, "--birth")) {
-            if (!ParseFields(value, '-', 3, dateLow, dateHigh, options->birth)) {
+            if (!ParseDate(value, options->birth)) {
                 return Fail("--birth %s: expected YYYY-MM-DD with year 1 to 3000, month 1 to 12, "
                             "day 1 to 31",
                             value),
@@ -132,7 +141,7 @@ static int ParseRenderOptions(int argc, char** argv, RenderOptions* options) {
             }
             options->hasBirth = 1;
         } else if (!strcmp(name, "--month")) {
-            if (!ParseFields(value, '-', 2, dateLow, dateHigh, options->month)) {
+            if (!ParseMonth(value, options->month)) {
                 return Fail("--month %s: expected YYYY-MM with year 1 to 3000, month 1 to 12",
                             value),
                        0;
@@ -165,7 +174,7 @@ static void DefaultDllPath(char* path, DWORD size) {
     lstrcpynA(end, "vy_bio.dll", (int)(size - (DWORD)(end - path)));
 }
 
-static HMODULE LoadModule(const char* dll) {
+HMODULE LoadModule(const char* dll) {
     char defaultPath[MAX_PATH];
     if (dll == NULL) {
         DefaultDllPath(defaultPath, sizeof(defaultPath));
@@ -178,7 +187,7 @@ static HMODULE LoadModule(const char* dll) {
     return module;
 }
 
-static void* FindExport(HMODULE module, const char* name) {
+void* FindExport(HMODULE module, const char* name) {
     void* proc = (void*)GetProcAddress(module, name);
     if (proc == NULL) {
         Fail("the plug-in has no export %s", name);
@@ -212,7 +221,7 @@ static HWND CreateHostWindow(HWND parent) {
                            parent, NULL, windowClass.hInstance, NULL);
 }
 
-static PackedDib* CreateHostImage(int width, int height) {
+PackedDib* CreateHostImage(int width, int height) {
     long long stride = DibStride(width, 24);
     SIZE_T size = (SIZE_T)(DIB_HEADER_SIZE + stride * height);
     PackedDib* image = (PackedDib*)HeapAlloc(GetProcessHeap(), 0, size);
@@ -225,8 +234,14 @@ static PackedDib* CreateHostImage(int width, int height) {
     return image;
 }
 
+void FreeHostImage(PackedDib* image) {
+    if (image != NULL) {
+        HeapFree(GetProcessHeap(), 0, image);
+    }
+}
+
 /* The module glues "vy_bio.dat" to the directory, so it must end in a separator. */
-static int PrepareSettingsDir(const char* given, char* directory, size_t size, int* temporary) {
+int PrepareSettingsDir(const char* given, char* directory, size_t size, int* temporary) {
     *temporary = 0;
     if (given != NULL) {
         DWORD attributes = GetFileAttributesA(given);
@@ -263,7 +278,7 @@ static int PrepareSettingsDir(const char* given, char* directory, size_t size, i
     return Fail("cannot create a temporary settings directory in %s", base), 0;
 }
 
-static void RemoveTemporaryDir(const char* directory) {
+void RemoveTemporaryDir(const char* directory) {
     char path[MAX_PATH + 16];
     snprintf(path, sizeof(path), "%svy_bio.dat", directory);
     DeleteFileA(path);
@@ -323,14 +338,13 @@ static int RenderWithModule(const RenderOptions* options, const char* directory)
             } else if (!WriteImageFile(options->out, image, error, sizeof(error))) {
                 Fail("%s", error);
             } else {
-                printf("wrote %s (%dx%d)\n", options->out, options->width, options->height);
+                PrintText(TEXT_OUT, "wrote %s (%dx%d)\n", options->out, options->width,
+                          options->height);
                 status = 0;
             }
         }
     }
-    if (image != NULL) {
-        HeapFree(GetProcessHeap(), 0, image);
-    }
+    FreeHostImage(image);
     if (window != NULL) {
         DestroyWindow(window);
     }
@@ -360,7 +374,7 @@ static int Render(int argc, char** argv) {
     return status;
 }
 
-/* Prints the title, converted from the ANSI code page to the console's encoding. */
+/* Prints the title, which arrives in the ANSI code page. */
 static int Title(int argc, char** argv) {
     const char* dll = NULL;
     for (int i = 2; i < argc; i++) {
@@ -381,22 +395,8 @@ static int Title(int argc, char** argv) {
         char title[256] = "";
         int first = 0, second = 0;
         getTitle(0, title, &first, &second);
-        WCHAR wide[256];
-        int wideLength = MultiByteToWideChar(CP_ACP, 0, title, -1, wide, 256);
-        HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-        DWORD mode, written;
-        if (wideLength > 0 && GetConsoleMode(out, &mode)) {
-            WriteConsoleW(out, wide, (DWORD)(wideLength - 1), &written, NULL);
-            WriteConsoleW(out, L"\n", 1, &written, NULL);
-        } else if (wideLength > 0) {
-            char encoded[1024];
-            int length = WideCharToMultiByte(GetConsoleOutputCP(), 0, wide, -1, encoded,
-                                             sizeof(encoded), NULL, NULL);
-            if (length > 0) {
-                fwrite(encoded, 1, (size_t)(length - 1), stdout);
-            }
-            fputc('\n', stdout);
-        }
+        title[sizeof(title) - 1] = '\0';
+        PrintText(TEXT_OUT, "%s\n", title);
         status = 0;
     }
     FreeLibrary(module);
@@ -471,14 +471,15 @@ static int Options(int argc, char** argv) {
                 Fail("FilterOption returned %d instead of 1", result);
             } else if (saved) {
                 LoadSettings(directory);
-                printf("confirmed: saved %svy_bio.dat (birth %d-%d-%d, month %d-%d, background "
-                       "%d,%d,%d)\n",
-                       directory, BioSettings.birthYear, BioSettings.birthMonth,
-                       BioSettings.birthDay, BioSettings.viewYear, BioSettings.viewMonth,
-                       BioSettings.backRed, BioSettings.backGreen, BioSettings.backBlue);
+                PrintText(TEXT_OUT,
+                          "confirmed: saved %svy_bio.dat (birth %d-%d-%d, month %d-%d, background "
+                          "%d,%d,%d)\n",
+                          directory, BioSettings.birthYear, BioSettings.birthMonth,
+                          BioSettings.birthDay, BioSettings.viewYear, BioSettings.viewMonth,
+                          BioSettings.backRed, BioSettings.backGreen, BioSettings.backBlue);
                 status = 0;
             } else {
-                printf("not confirmed: the settings file was not written\n");
+                PrintText(TEXT_OUT, "not confirmed: the settings file was not written\n");
                 status = 0;
             }
         }
@@ -492,8 +493,9 @@ static int Options(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    InitTextOut();
     if (argc < 2 || !strcmp(argv[1], "--help") || !strcmp(argv[1], "-h")) {
-        fputs(USAGE, argc < 2 ? stderr : stdout);
+        PrintText(argc < 2 ? TEXT_ERR : TEXT_OUT, "%s", USAGE);
         return argc < 2 ? 2 : 0;
     }
     if (!strcmp(argv[1], "render")) {
@@ -504,6 +506,15 @@ int main(int argc, char** argv) {
     }
     if (!strcmp(argv[1], "options")) {
         return Options(argc, argv);
+    }
+    if (!strcmp(argv[1], "view")) {
+        return View(argc, argv);
+    }
+    if (!strcmp(argv[1], "info")) {
+        return Info(argc, argv);
+    }
+    if (!strcmp(argv[1], "compat")) {
+        return Compat(argc, argv);
     }
     Fail("unknown command %s (see biohost --help)", argv[1]);
     return 2;

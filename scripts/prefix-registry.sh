@@ -12,7 +12,23 @@
 # The dialogs' face goes to WenQuanYi Micro Hei rather than NanumGothic: the
 # compatibility dialog shows Japanese comments in it, and NanumGothic lacks
 # some of their kanji (気).
+#
+# Window captions and menus (biohost's view names the plug-in there, and the
+# dialogs' captions are Korean) are drawn in Wine's own Tahoma, which has no
+# Hangul: they take NanumGothic, which also holds the Latin letters.
 set -e
+
+# A LOGFONTW as .reg hex bytes: height -11, the weight, pitch and family 0x22,
+# the face NUL-padded to 32 UTF-16 units.
+logfont_hex() {
+  local weight=$1 face=$2 hex
+  hex="f5 ff ff ff $(printf '00 %.0s' {1..12})"
+  hex+="$(printf '%02x %02x ' $((weight & 255)) $((weight >> 8)))00 00 "
+  hex+="$(printf '00 %.0s' {1..7})22 "
+  hex+="$(printf '%s' "$face" | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 -v | tr -s ' \n' ' ')"
+  hex+=" $(printf '00 %.0s' $(seq $((64 - 2 * ${#face}))))"
+  echo $hex | tr ' ' ','
+}
 default_face=$'\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e'
 {
   printf 'Windows Registry Editor Version 5.00\r\n\r\n'
@@ -24,5 +40,11 @@ default_face=$'\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e'
   printf '\r\n'
   printf '[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n'
   printf '"Managed"="N"\r\n'
+  printf '\r\n'
+  printf '[HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics]\r\n'
+  printf '"CaptionFont"=hex:%s\r\n' "$(logfont_hex 700 NanumGothic)"
+  for font in SmCaptionFont MenuFont MessageFont StatusFont; do
+    printf '"%s"=hex:%s\r\n' "$font" "$(logfont_hex 400 NanumGothic)"
+  done
   printf '\r\n'
 } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; }

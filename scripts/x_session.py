@@ -1,0 +1,70 @@
+"""Driving Wine windows on an X display the way a user does: xdotool for real
+key presses and pointer moves, xwd for pictures. Shared by the biohost view
+tests and the gallery script."""
+import subprocess
+import time
+
+import xwd_image
+
+
+def xdotool(*args, timeout=30):
+    done = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                          timeout=timeout)
+    return done.stdout.strip()
+
+
+def wait_for(what, probe, timeout=60):
+    end = time.time() + timeout
+    while time.time() < end:
+        value = probe()
+        if value:
+            return value
+        time.sleep(0.2)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def all_windows():
+    return set(xdotool("search", "--name", ".").split())
+
+
+def window_titled(title, among=None):
+    """xdotool's name search does not match Hangul, so names are compared here."""
+    for window in among if among is not None else all_windows():
+        if xdotool("getwindowname", window) == title:
+            return window
+    return None
+
+
+def new_window(known, title=None):
+    """Waits for a window that is not among the known ones (with that title)."""
+    def probe():
+        fresh = all_windows() - known
+        if title is not None:
+            return window_titled(title, fresh)
+        return next(iter(fresh), None)
+    return wait_for("a new window" if title is None else "the window " + title, probe)
+
+
+def geometry(window):
+    out = xdotool("getwindowgeometry", "--shell", window)
+    values = dict(line.split("=") for line in out.splitlines())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def snapshot(window):
+    data = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True,
+                          check=True).stdout
+    return xwd_image.read_xwd(data)
+
+
+def client_area(picture, outer_size, client_size):
+    """The client area of a window picture: Wine draws an even frame, the
+    caption and the menu bar above."""
+    border = (outer_size[0] - client_size[0]) // 2
+    top = outer_size[1] - client_size[1] - border
+    return picture.crop(border, top, client_size[0], client_size[1])
+
+
+def keys(window, *names):
+    xdotool("windowfocus", "--sync", window)
+    xdotool("key", *names)

@@ -1,0 +1,155 @@
+/* "biohost compat" against the module's own scores and result lines. */
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <string>
+
+#include "biohost_run.h"
+#include "dialogs/dialogs.h"
+#include "settings/settings.h"
+
+struct PairResult {
+    bool parsed = false;
+    int score[2] = {-1, -1}; /* PAIR_EMOTIONAL, PAIR_PHYSICAL */
+    std::string line[2];     /* UTF-8 */
+};
+
+static void AppendUtf8(std::string* out, unsigned unit) {
+    WCHAR wide[2] = {(WCHAR)unit, 0};
+    char bytes[8];
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide, 1, bytes, sizeof(bytes), nullptr, nullptr);
+    out->append(bytes, (size_t)(n > 0 ? n : 0));
+}
+
+/* A JSON string starting at its opening quote, its escapes undone; the lines
+   hold no characters beyond the basic plane. */
+static std::string JsonString(const std::string& json, size_t at) {
+    std::string text;
+    for (size_t i = at + 1; i < json.size() && json[i] != '"'; i++) {
+        if (json[i] != '\\') {
+            text += json[i];
+        } else if (json[++i] == 't') {
+            text += '\t';
+        } else if (json[i] == 'u') {
+            AppendUtf8(&text, (unsigned)strtoul(json.substr(i + 1, 4).c_str(), nullptr, 16));
+            i += 4;
+        } else {
+            text += json[i];
+        }
+    }
+    return text;
+}
+
+static PairResult ParseCompat(const std::string& json) {
+    PairResult result;
+    static const char* const KEYS[2] = {"\"emotional\": {\"score\": ",
+                                        "\"physical\": {\"score\": "};
+    for (int which = 0; which < 2; which++) {
+        size_t at = json.find(KEYS[which]);
+        if (at == std::string::npos) {
+            return result;
+        }
+        result.score[which] = atoi(json.c_str() + at + strlen(KEYS[which]));
+        size_t line = json.find("\"line\": \"", at);
+        if (line == std::string::npos) {
+            return result;
+        }
+        result.line[which] = JsonString(json, line + 8);
+    }
+    result.parsed = true;
+    return result;
+}
+
+struct Pair {
+    const char* name;
+    int man[3], woman[3];
+};
+
+static std::string Date(const int* date) {
+    char text[32];
+    snprintf(text, sizeof(text), "%d-%d-%d", date[0], date[1], date[2]);
+    return text;
+}
+
+static std::string CompatArguments(const Pair& p) {
+    return "compat --man " + Date(p.man) + " --woman " + Date(p.woman);
+}
+
+TEST(BiohostCompat, ScoresAndLinesAreTheModules) {
+    static const Pair PAIRS[] = {
+        {"the dialog's default dates", {1970, 7, 6}, {1996, 11, 16}},
+        {"swapped", {1996, 11, 16}, {1970, 7, 6}},
+        {"identical", {1985, 2, 28}, {1985, 2, 28}},
+        {"a year apart", {2000, 1, 1}, {2001, 1, 1}},
+        {"far apart", {1, 1, 1}, {3000, 12, 31}},
+        {"a day beyond its month", {1990, 2, 31}, {1990, 3, 3}},
+    };
+    for (const Pair& p : PAIRS) {
+        SCOPED_TRACE(p.name);
+        BiohostRun run = RunBiohost(CompatArguments(p) + " --json");
+        ASSERT_EQ(0u, run.exitCode) << run.err;
+        PairResult result = ParseCompat(run.out);
+        ASSERT_TRUE(result.parsed) << run.out;
+
+        BioSettings.maleYear = p.man[0];
+        BioSettings.maleMonth = p.man[1];
+        BioSettings.maleDay = p.man[2];
+        BioSettings.femaleYear = p.woman[0];
+        BioSettings.femaleMonth = p.woman[1];
+        BioSettings.femaleDay = p.woman[2];
+        int score[2] = {-1, -1};
+        PairScores(nullptr, &score[PAIR_PHYSICAL], &score[PAIR_EMOTIONAL]);
+        for (int which = 0; which < 2; which++) {
+            char line[PAIR_LINE_BYTES];
+            FormatPairLine(which, score[which], line);
+            EXPECT_EQ(score[which], result.score[which]) << "line " << which;
+            EXPECT_EQ(Utf8FromCodePage(932, line), result.line[which]) << "line " << which;
+        }
+    }
+}
+
+TEST(BiohostCompat, PrintsBothLinesAsTheDialogShowsThem) {
+    const struct {
+        Pair pair;
+        const char* text;
+    } cases[] = {
+        {{"the dialog's default dates", {1970, 7, 6}, {1996, 11, 16}},
+         "emotional  86  感情の相性[  86 ]% \t気持が通じ合う\n"
+         "physical   41  身体の相性[  41 ]% \tまあまあ\n"},
+        {{"identical", {1985, 2, 28}, {1985, 2, 28}},
+         "emotional 100  感情の相性[ 100 ]% \t気持が通じ合う\n"
+         "physical  100  身体の相性[ 100 ]% \tムフフ☆\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pair.name);
+        BiohostRun run = RunBiohost(CompatArguments(c.pair));
+        EXPECT_EQ(0u, run.exitCode) << run.err;
+        EXPECT_EQ(c.text, run.out);
+    }
+}
+
+TEST(BiohostCompat, MistakesGiveOneLineAndNoScores) {
+    const struct {
+        const char* name;
+        const char* arguments;
+        const char* mentions;
+    } cases[] = {
+        {"no dates", "compat", "--man"},
+        {"no woman", "compat --man 1970-7-6", "--woman"},
+        {"no man", "compat --woman 1970-7-6 --json", "--man"},
+        {"month 13", "compat --man 1970-13-6 --woman 1996-11-16", "YYYY-MM-DD"},
+        {"year 3001", "compat --man 1970-7-6 --woman 3001-11-16", "YYYY-MM-DD"},
+        {"missing value", "compat --man 1970-7-6 --woman", "needs a value"},
+        {"unknown option", "compat --man 1970-7-6 --woman 1996-11-16 --wife 1", "--wife"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BiohostRun run = RunBiohost(c.arguments);
+        EXPECT_NE(0u, run.exitCode);
+        EXPECT_EQ("", run.out);
+        EXPECT_EQ(1, (int)std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(c.mentions)) << run.err;
+    }
+}

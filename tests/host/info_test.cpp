@@ -1,0 +1,282 @@
+/* "biohost info" against the module's own calendar, phase and curve
+   functions, and against the chart the DLL draws. */
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "biohost_run.h"
+#include "chart/chart.h"
+#include "chart_colours.h"
+#include "test_support.h"
+
+static const char* const CYCLES[3] = {"physical", "emotional", "intellectual"};
+
+struct InfoReport {
+    bool parsed = false;
+    int monthDays = 0, dayCount = 0;
+    int phases[3] = {};
+    std::vector<std::string> values[3]; /* as printed, day 1 first */
+    std::vector<int> critical[3], high[3], low[3];
+};
+
+static bool ReadIntAfter(const std::string& json, const std::string& key, int* value) {
+    size_t at = json.find("\"" + key + "\": ");
+    return at != std::string::npos && sscanf(json.c_str() + at + key.size() + 4, "%d", value) == 1;
+}
+
+/* The lists of one of "critical", "high" and "low", per cycle. */
+static bool ReadDayLists(const std::string& json, const char* name, std::vector<int>* lists) {
+    size_t at = json.find("\"" + std::string(name) + "\": {");
+    if (at == std::string::npos) {
+        return false;
+    }
+    for (int c = 0; c < 3; c++) {
+        size_t open = json.find("\"" + std::string(CYCLES[c]) + "\": [", at);
+        size_t close = json.find(']', open);
+        if (open == std::string::npos || close == std::string::npos) {
+            return false;
+        }
+        std::string items = json.substr(json.find('[', open) + 1, close - json.find('[', open) - 1);
+        int day, used;
+        for (const char* p = items.c_str(); sscanf(p, " %d%n", &day, &used) == 1;) {
+            lists[c].push_back(day);
+            p += used;
+            p += *p == ',';
+        }
+        at = close;
+    }
+    return true;
+}
+
+static InfoReport ParseInfo(const std::string& json) {
+    InfoReport report;
+    if (!ReadIntAfter(json, "monthDays", &report.monthDays) ||
+        !ReadIntAfter(json, "dayCount", &report.dayCount)) {
+        return report;
+    }
+    size_t phases = json.find("\"phases\": ");
+    if (phases == std::string::npos ||
+        sscanf(json.c_str() + phases,
+               "\"phases\": {\"physical\": %d, \"emotional\": %d, \"intellectual\": %d}",
+               &report.phases[0], &report.phases[1], &report.phases[2]) != 3) {
+        return report;
+    }
+    for (size_t at = json.find("{\"day\": "); at != std::string::npos;
+         at = json.find("{\"day\": ", at + 1)) {
+        int day;
+        char v[3][32];
+        if (sscanf(json.c_str() + at,
+                   "{\"day\": %d, \"physical\": %31[^,], \"emotional\": %31[^,], "
+                   "\"intellectual\": %31[^}]}",
+                   &day, v[0], v[1], v[2]) != 4) {
+            return report;
+        }
+        for (int c = 0; c < 3; c++) {
+            report.values[c].push_back(v[c]);
+        }
+    }
+    report.parsed = ReadDayLists(json, "critical", report.critical) &&
+                    ReadDayLists(json, "high", report.high) &&
+                    ReadDayLists(json, "low", report.low);
+    return report;
+}
+
+struct Setting {
+    const char* name;
+    int birth[3], month[2];
+};
+
+static const Setting SETTINGS[] = {
+    {"defaults", {1970, 7, 6}, {2000, 6}},
+    {"same year, both leap adjustments", {1996, 1, 15}, {1996, 5}},
+    {"leap target in March", {1990, 5, 10}, {2004, 3}},
+    {"February", {1985, 2, 28}, {2010, 2}},
+    {"target before birth", {2000, 5, 10}, {1990, 1}},
+    {"a day beyond its month", {1990, 2, 31}, {1990, 6}},
+};
+
+static std::string InfoArguments(const Setting& s) {
+    char text[96];
+    snprintf(text, sizeof(text), "--birth %d-%d-%d --month %d-%d", s.birth[0], s.birth[1],
+             s.birth[2], s.month[0], s.month[1]);
+    return text;
+}
+
+static InfoReport RunInfo(const Setting& s) {
+    BiohostRun run = RunBiohost("info --json " + InfoArguments(s));
+    EXPECT_EQ(0u, run.exitCode) << run.err;
+    InfoReport report = ParseInfo(run.out);
+    EXPECT_TRUE(report.parsed) << run.out;
+    return report;
+}
+
+TEST(BiohostInfo, NumbersAreTheModulesCountPhasesAndSines) {
+    for (const Setting& s : SETTINGS) {
+        SCOPED_TRACE(s.name);
+        InfoReport report = RunInfo(s);
+        int n = DaysFromBirth(s.birth[0], s.birth[1], s.birth[2], s.month[0], s.month[1]);
+        CyclePhaseSet phases = CyclePhases(n);
+        const int expectedPhases[3] = {phases.physical, phases.emotional, phases.intellectual};
+        EXPECT_EQ(n, report.dayCount);
+        EXPECT_EQ(MonthDays[s.month[1]], report.monthDays);
+        for (int c = 0; c < 3; c++) {
+            EXPECT_EQ(expectedPhases[c], report.phases[c]) << CYCLES[c];
+            ASSERT_EQ((size_t)MonthDays[s.month[1]], report.values[c].size()) << CYCLES[c];
+            for (int day = 1; day <= MonthDays[s.month[1]]; day++) {
+                char expected[32];
+                snprintf(expected, sizeof(expected), "%.1f",
+                         CurveSine(&ChartCurves[c], expectedPhases[c], day - 1) * 100.0);
+                EXPECT_EQ(expected, report.values[c][day - 1]) << CYCLES[c] << " day " << day;
+            }
+        }
+    }
+}
+
+TEST(BiohostInfo, CriticalDaysAndPeaksOfTheDefaultMonth) {
+    InfoReport report = RunInfo(SETTINGS[0]);
+    /* Where each sine crosses zero and turns, worked out from its phase and
+       cycle: physical 21 of 23 crosses at t = 2, 13.5, 25 and turns at 7.75
+       and 19.25; emotional 3 of 28 at 11, 25 and 4, 18; intellectual 0 of 33
+       starts on the line, crosses at 16.5 and turns at 8.25 and 24.75. Day d
+       spans t = d - 1 to d; a peak is the day starting nearest the turn. */
+    const std::vector<int> critical[3] = {{3, 14, 26}, {12, 26}, {1, 17}};
+    const std::vector<int> high[3] = {{9}, {5}, {9}};
+    const std::vector<int> low[3] = {{20}, {19}, {26}};
+    for (int c = 0; c < 3; c++) {
+        SCOPED_TRACE(CYCLES[c]);
+        EXPECT_EQ(critical[c], report.critical[c]);
+        EXPECT_EQ(high[c], report.high[c]);
+        EXPECT_EQ(low[c], report.low[c]);
+    }
+}
+
+/* The chart of a wide, low image: 3101 columns put day d at column 100 (d - 1)
+   exactly, and a curve rises less than a row per column, so each column holds
+   one point of each curve that no later curve covers. */
+enum { CHART_W = 3101, CHART_H = 100, BAND = CHART_H / 10, TOP = 2 * BAND };
+enum { AREA_H = CHART_H - TOP, ZERO_ROW = TOP + AREA_H / 2 };
+
+struct Bmp {
+    std::vector<unsigned char> bytes;
+    unsigned Pixel(int x, int y) const {
+        size_t stride = ((size_t)CHART_W * 3 + 3) / 4 * 4;
+        const unsigned char* p = &bytes[54 + (size_t)(CHART_H - 1 - y) * stride + 3 * (size_t)x];
+        return (unsigned)p[2] << 16 | (unsigned)p[1] << 8 | p[0];
+    }
+};
+
+/* +1 above the zero line, -1 below, 0 on it; 2 when the curve is not in the
+   column (covered by a later curve, or past the end of the month). */
+static int CurveSide(const Bmp& chart, int x, unsigned colour) {
+    for (int y = TOP; y < CHART_H; y++) {
+        if (chart.Pixel(x, y) == colour) {
+            return y < ZERO_ROW ? 1 : y > ZERO_ROW ? -1 : 0;
+        }
+    }
+    return 2;
+}
+
+TEST(BiohostInfo, SignsAndCrossingsAgreeWithTheChart) {
+    static const unsigned COLOURS[3] = {PHYSICAL, EMOTIONAL, INTELLECTUAL};
+    /* Within one row of the line the chart truncates to the line itself. */
+    const double onTheLine = 100.0 * 2 / AREA_H + 0.05;
+    for (const Setting& s : SETTINGS) {
+        SCOPED_TRACE(s.name);
+        TempDir dir;
+        std::string out = dir.File("chart.bmp");
+        char size[32];
+        snprintf(size, sizeof(size), " --size %dx%d", CHART_W, CHART_H);
+        BiohostRun render =
+            RunBiohost("render --out \"" + out + "\"" + size + " " + InfoArguments(s));
+        ASSERT_EQ(0u, render.exitCode) << render.err;
+        Bmp chart = {ReadFileBytes(out)};
+        ASSERT_EQ(54u + ((size_t)CHART_W * 3 + 3) / 4 * 4 * CHART_H, chart.bytes.size());
+        InfoReport report = RunInfo(s);
+        for (int c = 0; c < 3; c++) {
+            SCOPED_TRACE(CYCLES[c]);
+            int seen = 0;
+            for (int day = 1; day <= report.monthDays && day <= (int)report.values[c].size();
+                 day++) {
+                int side = CurveSide(chart, 100 * (day - 1), COLOURS[c]);
+                double value = atof(report.values[c][day - 1].c_str());
+                if (side == 2) {
+                    continue;
+                }
+                seen++;
+                if (side == 0) {
+                    EXPECT_LT(fabs(value), onTheLine) << "day " << day << " on the line";
+                } else {
+                    EXPECT_EQ(side, value > 0 ? 1 : -1)
+                        << "day " << day << " value " << report.values[c][day - 1];
+                }
+                /* A day is critical when the curve goes from one side of the
+                   line to the other by the start of the next day. */
+                int next = CurveSide(chart, 100 * day, COLOURS[c]);
+                bool critical = std::find(report.critical[c].begin(), report.critical[c].end(),
+                                          day) != report.critical[c].end();
+                if (next != 2 && side != 0 && next != 0) {
+                    EXPECT_EQ(side != next, critical) << "day " << day;
+                }
+            }
+            EXPECT_GT(seen, report.monthDays / 2) << "the curve is missing from most days";
+        }
+    }
+}
+
+TEST(BiohostInfo, ReadsTheSettingsDirectoryWithoutWritingIt) {
+    TempDir dir;
+    std::vector<unsigned char> file =
+        IntBytes({1985, 2, 28, 2010, 12, 12, 1970, 7, 6, 1996, 11, 16, 1, 2, 3});
+    WriteFileBytes(dir.File("vy_bio.dat"), file);
+    std::string settings = dir.path.substr(0, dir.path.size() - 1);
+    BiohostRun run = RunBiohost("info --settings-dir \"" + settings + "\"");
+    ASSERT_EQ(0u, run.exitCode) << run.err;
+    char first[160];
+    snprintf(first, sizeof(first),
+             "birth date 1985-02-28, month shown 2010-12 (31 days)\nday count %d;",
+             DaysFromBirth(1985, 2, 28, 2010, 12));
+    EXPECT_EQ(0u, run.out.rfind(first, 0)) << run.out.substr(0, 120);
+
+    run = RunBiohost("info --json --month 2011-02 --settings-dir \"" + settings + "\"");
+    InfoReport report = ParseInfo(run.out);
+    EXPECT_EQ(DaysFromBirth(1985, 2, 28, 2011, 2), report.dayCount);
+    EXPECT_EQ(28, report.monthDays);
+    EXPECT_EQ(file, ReadFileBytes(dir.File("vy_bio.dat")));
+}
+
+static int CountLines(const std::string& text) {
+    return (int)std::count(text.begin(), text.end(), '\n');
+}
+
+TEST(BiohostInfo, MistakesGiveOneLineAndNoReport) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::string arguments;
+        const char* mentions;
+    } cases[] = {
+        {"unknown option", "info --colour 1", "--colour"},
+        {"month 13", "info --month 2000-13", "YYYY-MM"},
+        {"month without a year", "info --month 06", "YYYY-MM"},
+        {"year 0", "info --birth 0-1-1", "YYYY-MM-DD"},
+        {"day 32", "info --birth 2000-1-32", "YYYY-MM-DD"},
+        {"trailing text", "info --birth 2000-1-1x", "YYYY-MM-DD"},
+        {"missing value", "info --birth", "needs a value"},
+        {"missing directory", "info --settings-dir \"" + dir.File("nothere") + "\"",
+         "no such directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BiohostRun run = RunBiohost(c.arguments);
+        EXPECT_NE(0u, run.exitCode);
+        EXPECT_EQ("", run.out);
+        EXPECT_EQ(1, CountLines(run.err)) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(c.mentions)) << run.err;
+    }
+}

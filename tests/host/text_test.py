@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""biohost's text through the Linux wrapper: exact UTF-8 bytes into a pipe and
+into a pseudo-terminal, whatever locales the machine has generated.
+
+usage: text_test.py BUILD_DIR"""
+import os
+import pty
+import subprocess
+import sys
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BIOHOST = os.path.join(ROOT, "host", "biohost")
+BUILD = sys.argv[1]
+TITLE = "생채 리듬 그래프"
+
+
+def environment():
+    env = dict(os.environ, BIOHOST_BUILD=BUILD)
+    env.pop("BIO_WINE_LOCALE", None)
+    env.pop("BIOHOST_PREFIX", None)
+    # A fresh machine: the wrapper's Korean locale is not generated there.
+    env["LANG"] = "C.UTF-8"
+    env.pop("LC_ALL", None)
+    return env
+
+
+def run_piped(*arguments):
+    return subprocess.run([BIOHOST, *arguments], capture_output=True, env=environment(),
+                          timeout=120)
+
+
+def run_on_terminal(*arguments):
+    """Runs biohost with stdin, stdout and stderr on one pseudo-terminal; returns
+    what the terminal received and the exit status. The terminal turns each
+    line feed into CR LF, as a terminal does."""
+    pid, master = pty.fork()
+    if pid == 0:
+        os.execve(BIOHOST, [BIOHOST, *arguments], environment())
+    received = b""
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:  # the terminal closes when the program ends
+            break
+        if not chunk:
+            break
+        received += chunk
+    os.close(master)
+    _, status = os.waitpid(pid, 0)
+    return received, os.waitstatus_to_exitcode(status)
+
+
+def first_difference(expected, actual):
+    for i, (a, b) in enumerate(zip(expected, actual)):
+        if a != b:
+            return "first difference at byte %d: expected %r, got %r" % (i, expected, actual)
+    return "expected %r, got %r" % (expected, actual)
+
+
+class TextTest(unittest.TestCase):
+    def assertBytes(self, expected, actual):
+        self.assertEqual(expected, actual, first_difference(expected, actual))
+
+    def test_title_through_a_pipe(self):
+        run = run_piped("title")
+        self.assertEqual(0, run.returncode, run.stderr)
+        self.assertBytes((TITLE + "\n").encode("utf-8"), run.stdout)
+
+    def test_title_on_a_terminal(self):
+        received, status = run_on_terminal("title")
+        self.assertEqual(0, status, received)
+        self.assertBytes((TITLE + "\r\n").encode("utf-8"), received)
+
+    def test_an_error_on_a_terminal_and_through_a_pipe(self):
+        line = "biohost: --month 2000-13: expected YYYY-MM with year 1 to 3000, month 1 to 12"
+        received, status = run_on_terminal("info", "--month", "2000-13")
+        self.assertEqual(2, status)
+        self.assertBytes((line + "\r\n").encode("utf-8"), received)
+        run = run_piped("info", "--month", "2000-13")
+        self.assertEqual(2, run.returncode)
+        self.assertBytes(b"", run.stdout)
+        self.assertBytes((line + "\n").encode("utf-8"), run.stderr)
+
+    def test_compatibility_lines_in_utf8(self):
+        """The module holds them in code page 932; the system's is 949 here."""
+        expected = ("emotional  86  感情の相性[  86 ]% \t気持が通じ合う\r\n"
+                    "physical   41  身体の相性[  41 ]% \tまあまあ\r\n").encode("utf-8")
+        arguments = ("compat", "--man", "1970-07-06", "--woman", "1996-11-16")
+        received, status = run_on_terminal(*arguments)
+        self.assertEqual(0, status, received)
+        self.assertBytes(expected, received)
+        run = run_piped(*arguments)
+        self.assertEqual(0, run.returncode, run.stderr)
+        self.assertBytes(expected.replace(b"\r\n", b"\n"), run.stdout)
+
+    def test_info_lines_end_in_a_bare_line_feed(self):
+        run = run_piped("info")
+        self.assertEqual(0, run.returncode, run.stderr)
+        self.assertNotIn(b"\r", run.stdout)
+        self.assertTrue(run.stdout.startswith(
+            b"birth date 1970-07-06, month shown 2000-06 (30 days)\n"), run.stdout[:80])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])

@@ -1,0 +1,35 @@
+#!/usr/bin/env python3
+"""Without a display, "biohost view" says so in one line, exits non-zero and
+leaves no settings folder behind.
+
+usage: view_no_display_test.py BUILD_DIR PREFIX (a prefix no display test uses)"""
+import os
+import pwd
+import shutil
+import subprocess
+import sys
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILD, PREFIX = sys.argv[1], sys.argv[2]
+
+
+class ViewWithoutDisplay(unittest.TestCase):
+    def test_one_line_and_a_failure(self):
+        folder = os.path.join(PREFIX, "drive_c", "users", pwd.getpwuid(os.getuid()).pw_name,
+                              "AppData", "Roaming", "biohost")
+        shutil.rmtree(folder, ignore_errors=True)
+        env = dict(os.environ, BIOHOST_BUILD=BUILD, BIOHOST_PREFIX=PREFIX)
+        env.pop("DISPLAY", None)
+        run = subprocess.run([os.path.join(ROOT, "host", "biohost"), "view"],
+                             capture_output=True, env=env, timeout=120)
+        self.assertNotEqual(0, run.returncode)
+        self.assertEqual(b"", run.stdout)
+        lines = run.stderr.decode("utf-8").splitlines()
+        self.assertEqual(1, len(lines), lines)
+        self.assertTrue(lines[0].startswith("biohost: view needs a display"), lines)
+        self.assertFalse(os.path.exists(folder))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])

@@ -46,4 +46,9 @@ double CurveSine(const ChartCurve* curve, int phase, double t);
    day grid and the three curves of the month shown in BioSettings. */
 void DrawChartArea(PackedDib* image, int top, int height);
 
+/* The most memory (in bytes) the chart area may take to draw its curves in
+   the same sweep as its rows; past it the curves are drawn after the rows. */
+enum { CHART_SWEEP_LIMIT = 64 << 20 };
+extern long long chartSweepLimit;
+
 #endif

@@ -18,25 +18,184 @@ double CurveSine(const ChartCurve* curve, int phase, double t) {
     return CrtSin((phase + t) * curve->step);
 }
 
-enum { GRID_LINES = 32, GRID_DAYS = 31, ZERO_LINE_GREY = 128 };
+enum { GRID_LINES = 32, GRID_DAYS = 31, ZERO_LINE_GREY = 128, CURVE_COUNT = 3 };
 
+long long chartSweepLimit = CHART_SWEEP_LIMIT;
+
+/* The row of curve c at column x, as the sine of its day gives it; it lies
+   between top and top + height (see DrawChartArea), so it fits an int. */
+static int CurveRow(int width, int top, int height, int phase, const ChartCurve* curve, int x,
+                    int monthLength, int* ends) {
+    double t = ((double)x / (double)(width - 1)) * 31.0;
+    /* A one-column image gives 0 / 0: no curve. */
+    if (t > monthLength || isnan(t)) {
+        *ends = 1;
+        return 0;
+    }
+    *ends = 0;
+    long long y =
+        (long long)(-CurveSine(curve, phase, t) * height * 0.5) + height / 2 + (long long)top;
+    return (int)y;
+}
+
+/* The curve column by column, each segment drawn as a line. */
 static void DrawCurve(PackedDib* image, int width, int top, int height, int phase,
                       const ChartCurve* curve, int monthLength) {
     int previousY = 0;
     for (int x = 0; x < width; x++) {
-        double t = ((double)x / (double)(width - 1)) * 31.0;
-        /* A one-column image gives 0 / 0: no curve. */
-        if (t > monthLength || isnan(t)) {
+        int ends = 0;
+        int y = CurveRow(width, top, height, phase, curve, x, monthLength, &ends);
+        if (ends) {
             return;
         }
-        /* Lies between top and top + height (see DrawChartArea), so it fits. */
-        long long y =
-            (long long)(-CurveSine(curve, phase, t) * height * 0.5) + height / 2 + (long long)top;
         if (x > 0) {
-            DibDrawLine(image, x, (int)y, x - 1, previousY, curve->red, curve->green, curve->blue);
+            DibDrawLine(image, x, y, x - 1, previousY, curve->red, curve->green, curve->blue);
         }
-        previousY = (int)y;
+        previousY = y;
     }
+}
+
+/* The background row with the grid's pixels put in (later days win where
+   two share a column); zeroLine gives the grey row of the zero line. */
+static void BuildTemplate(PixelRow* row, int width, int zeroLine, int withGrid) {
+    if (zeroLine) {
+        memset(row, ZERO_LINE_GREY, (size_t)width * 3);
+    } else {
+        FillPixelRow(row, width, BioSettings.backRed, BioSettings.backGreen, BioSettings.backBlue);
+    }
+    if (!withGrid) {
+        return;
+    }
+    /* The line of day 31 and any other past the right edge are skipped. */
+    for (int i = 0; i < GRID_LINES; i++) {
+        int x = (int)((long long)i * width / GRID_DAYS);
+        if (x < 0 || x >= width) {
+            continue;
+        }
+        int level = i % 10 == 0 ? 0 : ZERO_LINE_GREY;
+        FillPixelRow(row + 3 * (size_t)x, 1, level, level, level);
+    }
+}
+
+/* The pixels a line from (x, y) to (x - 1, previousY) writes, as DibDrawLine
+   steps it: its start point alone when the rows differ by at most one;
+   otherwise one pixel per row from y towards previousY (which is left out),
+   in column x for the first half of the rows, then in column x - 1. Only rows
+   first to last are given. Each pixel is counted into its row's total, or,
+   with entries, stored at its row's cursor. */
+static void SegmentPixels(int x, int y, int previousY, int curve, long long first, long long last,
+                          int* rowCounts, unsigned* entries) {
+    long long dy = (long long)previousY - y;
+    long long steps = dy < 0 ? -dy : dy;
+    long long step = dy < 0 ? -1 : 1;
+    long long lastInColumn = (steps - 1) / 2;
+    long long iFirst = 0, iLast = steps - 1;
+    if (steps <= 1) {
+        iLast = 0;
+        lastInColumn = 0;
+    }
+    /* Positions i whose row y + i * step lies between first and last. */
+    long long low = step > 0 ? first - y : y - last;
+    long long high = step > 0 ? last - y : y - first;
+    iFirst = low > iFirst ? low : iFirst;
+    iLast = high < iLast ? high : iLast;
+    for (long long i = iFirst; i <= iLast; i++) {
+        long long row = y + i * step - first;
+        unsigned column = (unsigned)(i <= lastInColumn ? x : x - 1);
+        if (entries == NULL) {
+            rowCounts[row]++;
+        } else {
+            entries[rowCounts[row]++] = column | (unsigned)curve << 30;
+        }
+    }
+}
+
+/* Curve rows and per-row pixel lists for drawing the curves while the sweep
+   has their rows at hand. */
+struct CurveSweep {
+    int* rows; /* CURVE_COUNT x width rows, curve by curve */
+    int columns[CURVE_COUNT];
+    long long first, last; /* image rows the curves can reach */
+    int* rowStarts;        /* per row from first: index of its first entry */
+    unsigned* entries;     /* column | curve << 30, per row in drawing order */
+};
+
+static void FreeCurveSweep(CurveSweep* sweep) {
+    GlobalFreeLocked(sweep->entries);
+    GlobalFreeLocked(sweep->rowStarts);
+    GlobalFreeLocked(sweep->rows);
+}
+
+/* Steps the curves once and sorts their pixels by row, keeping the order in
+   which the lines would write them. Returns 0, with nothing held, when the
+   lists would pass the limit or cannot be allocated. */
+static int PrepareCurveSweep(CurveSweep* sweep, int width, int top, int height, int monthLength,
+                             const int phases[CURVE_COUNT]) {
+    long long rowsBytes = (long long)CURVE_COUNT * width * (long long)sizeof(int);
+    long long countBytes = (sweep->last - sweep->first + 2) * (long long)sizeof(int);
+    if (rowsBytes + countBytes > chartSweepLimit) {
+        return 0;
+    }
+    sweep->rows = (int*)GlobalAllocLocked(rowsBytes);
+    sweep->rowStarts = (int*)GlobalAllocLocked(countBytes);
+    sweep->entries = NULL;
+    if (sweep->rows == NULL || sweep->rowStarts == NULL) {
+        FreeCurveSweep(sweep);
+        return 0;
+    }
+    for (int c = 0; c < CURVE_COUNT; c++) {
+        int* rows = sweep->rows + (size_t)c * width;
+        int x = 0;
+        for (; x < width; x++) {
+            int ends = 0;
+            rows[x] =
+                CurveRow(width, top, height, phases[c], &ChartCurves[c], x, monthLength, &ends);
+            if (ends) {
+                break;
+            }
+        }
+        sweep->columns[c] = x;
+    }
+    /* Counted per row, then turned into each row's start. */
+    int* counts = sweep->rowStarts;
+    for (int c = 0; c < CURVE_COUNT; c++) {
+        const int* rows = sweep->rows + (size_t)c * width;
+        for (int x = 1; x < sweep->columns[c]; x++) {
+            SegmentPixels(x, rows[x], rows[x - 1], c, sweep->first, sweep->last, counts, NULL);
+        }
+    }
+    long long total = 0;
+    long long rowCount = sweep->last - sweep->first + 1;
+    long long entryLimit = (chartSweepLimit - rowsBytes - countBytes) / (long long)sizeof(unsigned);
+    for (long long r = 0; r <= rowCount; r++) {
+        long long n = r < rowCount ? counts[r] : 0;
+        counts[r] = (int)total;
+        total += n;
+        if (total > entryLimit) {
+            FreeCurveSweep(sweep);
+            return 0;
+        }
+    }
+    long long entryBytes = total * (long long)sizeof(unsigned);
+    sweep->entries = (unsigned*)GlobalAllocLocked(entryBytes > 0 ? entryBytes : 1);
+    if (sweep->entries == NULL) {
+        FreeCurveSweep(sweep);
+        return 0;
+    }
+    /* Stored through the starts as cursors, which leaves each at its row's
+       end, that is the next row's start; shifting them back restores them. */
+    for (int c = 0; c < CURVE_COUNT; c++) {
+        const int* rows = sweep->rows + (size_t)c * width;
+        for (int x = 1; x < sweep->columns[c]; x++) {
+            SegmentPixels(x, rows[x], rows[x - 1], c, sweep->first, sweep->last, counts,
+                          sweep->entries);
+        }
+    }
+    for (long long r = rowCount; r > 0; r--) {
+        counts[r] = counts[r - 1];
+    }
+    counts[0] = 0;
+    return 1;
 }
 
 void DrawChartArea(PackedDib* image, int top, int height) {
@@ -49,39 +208,24 @@ void DrawChartArea(PackedDib* image, int top, int height) {
     if (row == NULL) {
         return;
     }
+    /* Without a column nothing lands, and no row is visited. */
+    if (width <= 0) {
+        GlobalFreeLocked(row);
+        return;
+    }
     /* The area's rows that exist in the image: the fills and the grid visit
        these and no others. */
     long long areaEnd = (long long)top + height;
     long long firstRow = top > 0 ? top : 0;
     long long endRow = areaEnd < imageHeight ? areaEnd : imageHeight;
-
-    FillPixelRow(row, width, BioSettings.backRed, BioSettings.backGreen, BioSettings.backBlue);
-    for (long long y = firstRow; y < endRow; y++) {
-        DibPutRow(image, (int)y, 0, width - 1, row);
-    }
-
     long long zeroRow = (long long)top + height / 2;
-    if (width > 0 && zeroRow >= 0 && zeroRow < imageHeight) {
-        memset(row, ZERO_LINE_GREY, (size_t)width * 3);
-        DibPutRow(image, (int)zeroRow, 0, width - 1, row);
-    }
+    int zeroLands = zeroRow >= 0 && zeroRow < imageHeight;
 
     int n = DaysFromBirth(BioSettings.birthYear, BioSettings.birthMonth, BioSettings.birthDay,
                           BioSettings.viewYear, BioSettings.viewMonth);
     CyclePhaseSet phases = CyclePhases(n);
-
-    /* Later lines win where two days share a column; the line of day 31 and
-       any other past the right edge are skipped whole. */
-    for (int i = 0; i < GRID_LINES; i++) {
-        int x = (int)((long long)i * width / GRID_DAYS);
-        if (x < 0 || x >= width) {
-            continue;
-        }
-        int level = i % 10 == 0 ? 0 : ZERO_LINE_GREY;
-        for (long long y = firstRow; y < endRow; y++) {
-            DibSetPixel(image, x, (int)y, level, level, level);
-        }
-    }
+    const int curvePhases[CURVE_COUNT] = {phases.physical, phases.emotional, phases.intellectual};
+    int monthLength = MonthDays[ClampMonth(BioSettings.viewMonth)];
 
     /* Every curve point lies between rows top and top + height (a sine times
        half the height, around the middle row). When no image row lies there,
@@ -91,13 +235,60 @@ void DrawChartArea(PackedDib* image, int top, int height) {
     long long curveHigh = areaEnd < top ? top : areaEnd;
     int curvesLand = curveHigh >= 0 && curveLow <= imageHeight - 1LL &&
                      curveLow >= -0x7FFFFFFFLL - 1 && curveHigh <= 0x7FFFFFFF;
-    if (curvesLand) {
-        int monthLength = MonthDays[ClampMonth(BioSettings.viewMonth)];
-        const int curvePhases[3] = {phases.physical, phases.emotional, phases.intellectual};
-        for (int c = 0; c < 3; c++) {
+
+    /* One sweep down the rows: each row gets the background (or the zero
+       line) with the grid already in it, then the curve pixels that fall on
+       it, while it is at hand. */
+    CurveSweep sweep;
+    memset(&sweep, 0, sizeof(sweep));
+    sweep.first = curveLow > 0 ? curveLow : 0;
+    sweep.last = curveHigh < imageHeight - 1LL ? curveHigh : imageHeight - 1LL;
+    int swept =
+        curvesLand && PrepareCurveSweep(&sweep, width, top, height, monthLength, curvePhases);
+
+    long long sweepFirst = firstRow, sweepEnd = endRow;
+    if (zeroLands) {
+        sweepFirst = zeroRow < sweepFirst || sweepFirst >= sweepEnd ? zeroRow : sweepFirst;
+        sweepEnd = zeroRow + 1 > sweepEnd || firstRow >= endRow ? zeroRow + 1 : sweepEnd;
+    }
+    if (swept) {
+        int anyRows = sweepFirst < sweepEnd;
+        sweepFirst = !anyRows || sweep.first < sweepFirst ? sweep.first : sweepFirst;
+        sweepEnd = !anyRows || sweep.last + 1 > sweepEnd ? sweep.last + 1 : sweepEnd;
+    }
+    long long stride = DibStride(width, 24);
+    BuildTemplate(row, width, 0, 1);
+    for (long long y = sweepFirst; y < sweepEnd; y++) {
+        int inArea = y >= firstRow && y < endRow;
+        if (zeroLands && y == zeroRow) {
+            BuildTemplate(row, width, 1, inArea);
+            DibPutRow(image, (int)y, 0, width - 1, row);
+            BuildTemplate(row, width, 0, 1);
+        } else if (inArea) {
+            DibPutRow(image, (int)y, 0, width - 1, row);
+        }
+        if (swept && y >= sweep.first && y <= sweep.last) {
+            unsigned char* pixels =
+                (unsigned char*)image + DIB_HEADER_SIZE +
+                (size_t)((unsigned long long)(imageHeight - 1 - y) * (unsigned long long)stride);
+            long long r = y - sweep.first;
+            for (int e = sweep.rowStarts[r]; e < sweep.rowStarts[r + 1]; e++) {
+                unsigned entry = sweep.entries[e];
+                const ChartCurve* curve = &ChartCurves[entry >> 30];
+                unsigned char* pixel = pixels + 3 * (size_t)(entry & 0x3FFFFFFFu);
+                pixel[0] = (unsigned char)curve->blue;
+                pixel[1] = (unsigned char)curve->green;
+                pixel[2] = (unsigned char)curve->red;
+            }
+        }
+    }
+    if (swept) {
+        FreeCurveSweep(&sweep);
+    } else if (curvesLand) {
+        /* Without room for the lists, the curves are drawn after the rows. */
+        for (int c = 0; c < CURVE_COUNT; c++) {
             DrawCurve(image, width, top, height, curvePhases[c], &ChartCurves[c], monthLength);
         }
     }
-
     GlobalFreeLocked(row);
 }

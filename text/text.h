@@ -21,6 +21,9 @@ extern FontEntry* fontEntries;
 extern int fontCount;
 extern int fontPass;
 extern int fontCapacity;
+/* The number of faces the last build stored, which sizes the next build's
+   first block; 0 before any build. */
+extern int fontCountHint;
 
 int BuildFontCatalogue(HWND window);
 void FreeFontCatalogue(void);
@@ -47,6 +50,12 @@ void BuildTextFont(LOGFONTA* font, int fontHeight, int bold, int italic, const c
    is dark. */
 void BlendLabelRaster(PackedDib* image, const PackedDib* raster, int x, int y, int width,
                       int height, int red, int green, int blue);
+/* The same mix from coverage rows of width x height pixels whose top row
+   starts at topRow, each next row stride bytes on (negative for bottom-up
+   rows), with pixel (0, 0) landing on image pixel (left, top). Pixels outside
+   the image are skipped. */
+void BlendCoverage(PackedDib* image, const unsigned char* topRow, long long stride, int width,
+                   int height, long long left, long long top, int red, int green, int blue);
 void DrawLabel(HWND window, PackedDib* image, const char* text, int x, int y, int width, int height,
                int red, int green, int blue, int fontHeight);
 PackedDib* RenderTextDib(HWND window, int fontHeight, int bold, int italic, const char* text,

@@ -33,6 +33,25 @@ void BuildTextFont(LOGFONTA* font, int fontHeight, int bold, int italic, const c
     }
 }
 
+/* The extent of the text and one trailing space in a font already made. */
+static int ExtentWithFont(HDC dc, HFONT font, const char* text, int* width, int* height) {
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    char padded[256];
+    int length = snprintf(padded, sizeof(padded), "%s ", text);
+    if (length > (int)sizeof(padded) - 1) {
+        length = (int)sizeof(padded) - 1;
+    }
+    SIZE extent;
+    BOOL measured = GetTextExtentPoint32A(dc, padded, length, &extent);
+    SelectObject(dc, oldFont);
+    if (!measured) {
+        return 0;
+    }
+    *width = extent.cx;
+    *height = extent.cy;
+    return 1;
+}
+
 int MeasureText(HDC dc, int fontHeight, int bold, int italic, const char* text,
                 const char* faceName, int* width, int* height) {
     if (text == NULL || text[0] == '\0') {
@@ -44,22 +63,9 @@ int MeasureText(HDC dc, int fontHeight, int bold, int italic, const char* text,
     if (font == NULL) {
         return 0;
     }
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    char padded[256];
-    int length = snprintf(padded, sizeof(padded), "%s ", text);
-    if (length > (int)sizeof(padded) - 1) {
-        length = (int)sizeof(padded) - 1;
-    }
-    SIZE extent;
-    BOOL measured = GetTextExtentPoint32A(dc, padded, length, &extent);
-    SelectObject(dc, oldFont);
+    int measured = ExtentWithFont(dc, font, text, width, height);
     DeleteObject(font);
-    if (!measured) {
-        return 0;
-    }
-    *width = extent.cx;
-    *height = extent.cy;
-    return 1;
+    return measured;
 }
 
 int RoundHalfAway(double value) {
@@ -106,6 +112,31 @@ static void ExtentCorners(int width, int height, POINT corners[4]) {
     corners[3].y = height - 1;
 }
 
+/* The text, transparent, in a font already made, reference point at (x, y). */
+static void TextOutWithFont(HDC dc, HFONT font, const char* text, int length, COLORREF textColour,
+                            int x, int y) {
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    COLORREF oldColour = SetTextColor(dc, textColour);
+    TextOutA(dc, x, y, text, length);
+    SetTextColor(dc, oldColour);
+    SelectObject(dc, oldFont);
+    SetBkMode(dc, oldMode);
+}
+
+/* The turned font's text with the reference point at (x, y). */
+static void DrawTextAt(HDC dc, int fontHeight, int bold, int italic, const char* text,
+                       COLORREF textColour, const char* faceName, int angle, int x, int y) {
+    LOGFONTA description;
+    BuildTextFont(&description, fontHeight, bold, italic, faceName, -10 * angle);
+    HFONT font = CreateFontIndirectA(&description);
+    if (font == NULL) {
+        return;
+    }
+    TextOutWithFont(dc, font, text, (int)strlen(text), textColour, x, y);
+    DeleteObject(font);
+}
+
 void DrawRotatedText(HDC dc, int fontHeight, int bold, int italic, const char* text,
                      COLORREF textColour, const char* faceName, int angle) {
     int width, height;
@@ -116,21 +147,7 @@ void DrawRotatedText(HDC dc, int fontHeight, int bold, int italic, const char* t
     ExtentCorners(width, height, corners);
     int minX, minY, maxX, maxY;
     RotatedBounds(corners, angle, &minX, &minY, &maxX, &maxY);
-
-    LOGFONTA description;
-    BuildTextFont(&description, fontHeight, bold, italic, faceName, -10 * angle);
-    HFONT font = CreateFontIndirectA(&description);
-    if (font == NULL) {
-        return;
-    }
-    int oldMode = SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    COLORREF oldColour = SetTextColor(dc, textColour);
-    TextOutA(dc, -minX, -minY, text, (int)strlen(text));
-    SetTextColor(dc, oldColour);
-    SelectObject(dc, oldFont);
-    SetBkMode(dc, oldMode);
-    DeleteObject(font);
+    DrawTextAt(dc, fontHeight, bold, italic, text, textColour, faceName, angle, -minX, -minY);
 }
 
 HBITMAP CreateTopDownDib(HDC dc, int width, int height, int bitCount, void** bits) {
@@ -146,21 +163,18 @@ HBITMAP CreateTopDownDib(HDC dc, int width, int height, int bitCount, void** bit
     return CreateDIBSection(dc, &description, DIB_RGB_COLORS, bits, NULL, 0);
 }
 
-int CreateTextSurface(HWND window, int width, int height, TextSurface* surface,
-                      COLORREF backColour) {
-    HDC windowDC = GetDC(window);
+/* A surface compatible with a device context the caller holds. */
+static int MakeTextSurface(HDC windowDC, int width, int height, TextSurface* surface,
+                           COLORREF backColour) {
     surface->memDC = CreateCompatibleDC(windowDC);
     if (surface->memDC == NULL) {
-        ReleaseDC(window, windowDC);
         return 0;
     }
     surface->bitmap = CreateTopDownDib(windowDC, width, height, 24, &surface->bits);
     if (surface->bitmap == NULL) {
         DeleteDC(surface->memDC);
-        ReleaseDC(window, windowDC);
         return 0;
     }
-    ReleaseDC(window, windowDC);
     surface->oldBitmap = SelectObject(surface->memDC, surface->bitmap);
 
     /* An unfilled surface would read as solid ink, so no brush means no surface. */
@@ -176,10 +190,32 @@ int CreateTextSurface(HWND window, int width, int height, TextSurface* surface,
     return 1;
 }
 
+int CreateTextSurface(HWND window, int width, int height, TextSurface* surface,
+                      COLORREF backColour) {
+    HDC windowDC = GetDC(window);
+    int made = MakeTextSurface(windowDC, width, height, surface, backColour);
+    ReleaseDC(window, windowDC);
+    return made;
+}
+
 void ReleaseTextSurface(TextSurface* surface) {
     SelectObject(surface->memDC, surface->oldBitmap);
     DeleteObject(surface->bitmap);
     DeleteDC(surface->memDC);
+}
+
+/* The raster box of a measured extent turned by the angle, and the reference
+   point that puts the turned text's top left corner at the box's. */
+static void TextBox(int width, int height, int angle, int* boxWidth, int* boxHeight, int* originX,
+                    int* originY) {
+    POINT corners[4];
+    ExtentCorners(width, height, corners);
+    int minX, minY, maxX, maxY;
+    RotatedBounds(corners, angle, &minX, &minY, &maxX, &maxY);
+    *boxWidth = maxX - minX + 1;
+    *boxHeight = maxY - minY + 1;
+    *originX = -minX;
+    *originY = -minY;
 }
 
 PackedDib* RenderTextDib(HWND window, int fontHeight, int bold, int italic, const char* text,
@@ -193,70 +229,263 @@ PackedDib* RenderTextDib(HWND window, int fontHeight, int bold, int italic, cons
     if (!measured) {
         return NULL;
     }
-    POINT corners[4];
-    ExtentCorners(width, height, corners);
-    int minX, minY, maxX, maxY;
-    RotatedBounds(corners, angle, &minX, &minY, &maxX, &maxY);
-    int boxWidth = maxX - minX + 1;
-    int boxHeight = maxY - minY + 1;
+    int boxWidth, boxHeight, originX, originY;
+    TextBox(width, height, angle, &boxWidth, &boxHeight, &originX, &originY);
 
     TextSurface surface;
     if (!CreateTextSurface(window, boxWidth, boxHeight, &surface, backColour)) {
         MessageBoxA(window, "0", "test", MB_OK);
         return NULL;
     }
-    DrawRotatedText(surface.memDC, fontHeight, bold, italic, text, textColour, faceName, angle);
+    /* The same font and text measure the same on the surface, so the extent
+       taken on the window places the text. */
+    DrawTextAt(surface.memDC, fontHeight, bold, italic, text, textColour, faceName, angle, originX,
+               originY);
     /* The pixels are read directly: let GDI finish its drawing first. */
     GdiFlush();
 
     PackedDib* raster = DibCreate(boxWidth, boxHeight, 24);
-    PixelRow* row = (PixelRow*)GlobalAllocLocked(3LL * boxWidth + 100);
-    if (raster == NULL || row == NULL) {
-        GlobalFreeLocked(row);
-        GlobalFreeLocked(raster);
-        ReleaseTextSurface(&surface);
-        return NULL;
+    if (raster != NULL) {
+        /* Surface rows are raster rows in top-down order, stored straight from
+           the section's bits. */
+        long long stride = DibStride(boxWidth, 24);
+        const unsigned char* bits = (const unsigned char*)surface.bits;
+        for (int j = 0; j < boxHeight; j++) {
+            DibPutRow(raster, j, 0, boxWidth - 1, bits + j * stride);
+        }
     }
-    long long stride = DibStride(boxWidth, 24);
-    const unsigned char* bits = (const unsigned char*)surface.bits;
-    for (int j = 0; j < boxHeight; j++) {
-        memcpy(row, bits + j * stride, 3 * (size_t)boxWidth);
-        DibPutRow(raster, j, 0, boxWidth - 1, row);
-    }
-    GlobalFreeLocked(row);
     ReleaseTextSurface(&surface);
     return raster;
+}
+
+/* The longest label whose characters are sorted by where their ink falls,
+   and the pixels added around each character's ink for that. */
+enum { LABEL_RUN_LIMIT = 256, LABEL_INK_MARGIN = 2 };
+
+/* The most a label's surface holds at once (in bytes of rows). */
+enum { LABEL_SLICE_BYTES = 256 * 1024 };
+
+/* Eight pixels tested together for plain background: three 64-bit words. */
+enum { BLEND_RUN_BYTES = 24 };
+
+void BlendCoverage(PackedDib* image, const unsigned char* topRow, long long stride, int width,
+                   int height, long long left, long long top, int red, int green, int blue) {
+    int imageWidth = 0, imageHeight = 0, bitCount = 0;
+    DibGetInfo(image, &imageWidth, &imageHeight, &bitCount);
+    if (image == NULL || topRow == NULL || width <= 0 || height <= 0) {
+        return;
+    }
+    /* The columns and rows of the coverage that land in the image, found
+       once instead of per pixel. */
+    long long firstColumn = left < 0 ? -left : 0;
+    long long endColumn =
+        (long long)imageWidth - left < width ? (long long)imageWidth - left : width;
+    long long firstRow = top < 0 ? -top : 0;
+    long long endRow =
+        (long long)imageHeight - top < height ? (long long)imageHeight - top : height;
+    if (firstColumn >= endColumn || firstRow >= endRow) {
+        return;
+    }
+    long long imageStride = DibStride(imageWidth, 24);
+    unsigned char* imageTop =
+        (unsigned char*)image + DIB_HEADER_SIZE + ((long long)imageHeight - 1) * imageStride;
+    const unsigned char fullBlue = (unsigned char)blue, fullGreen = (unsigned char)green,
+                        fullRed = (unsigned char)red;
+    unsigned char fullRun[BLEND_RUN_BYTES];
+    FillPixelRow(fullRun, BLEND_RUN_BYTES / 3, red, green, blue);
+    /* Each row's span is at most the coverage width, so it fits an int. */
+    int spanBytes = (int)(endColumn - firstColumn) * 3;
+    for (long long j = firstRow; j < endRow; j++) {
+        const unsigned char* source = topRow + j * stride + 3 * firstColumn;
+        const unsigned char* sourceEnd = source + spanBytes;
+        unsigned char* target = imageTop - (top + j) * imageStride + 3 * (left + firstColumn);
+        while (source < sourceEnd) {
+            /* Most of a text raster is background: eight pixels whose bytes
+               are all 255 have coverage 255 and leave the image as it is. */
+            if (sourceEnd - source >= BLEND_RUN_BYTES) {
+                unsigned long long run[3];
+                memcpy(run, source, sizeof(run));
+                if ((run[0] & run[1] & run[2]) == ~0ULL) {
+                    source += BLEND_RUN_BYTES;
+                    target += BLEND_RUN_BYTES;
+                    continue;
+                }
+                /* And eight of solid ink (all bytes 0) take the full colour. */
+                if ((run[0] | run[1] | run[2]) == 0) {
+                    memcpy(target, fullRun, sizeof(fullRun));
+                    source += BLEND_RUN_BYTES;
+                    target += BLEND_RUN_BYTES;
+                    continue;
+                }
+            }
+            /* The red byte alone is the share of the old pixel that stays:
+               all of it at 255, none of it at 0. */
+            int c = source[2];
+            if (c == 0) {
+                target[0] = fullBlue;
+                target[1] = fullGreen;
+                target[2] = fullRed;
+            } else if (c != 255) {
+                target[0] = (unsigned char)((blue * (255 - c) + c * target[0]) / 255);
+                target[1] = (unsigned char)((green * (255 - c) + c * target[1]) / 255);
+                target[2] = (unsigned char)((red * (255 - c) + c * target[2]) / 255);
+            }
+            source += 3;
+            target += 3;
+        }
+    }
 }
 
 void BlendLabelRaster(PackedDib* image, const PackedDib* raster, int x, int y, int width,
                       int height, int red, int green, int blue) {
     int rasterWidth = 0, rasterHeight = 0, bitCount = 0;
     DibGetInfo(raster, &rasterWidth, &rasterHeight, &bitCount);
-    int offX = (width - rasterWidth) / 2;
-    int offY = (height - rasterHeight) / 2;
-    for (int j = 0; j < rasterHeight; j++) {
-        for (int i = 0; i < rasterWidth; i++) {
-            /* The red byte alone is the share of the old pixel that stays. */
-            int c = 0, unusedGreen = 0, unusedBlue = 0;
-            DibGetPixel(raster, i, j, &c, &unusedGreen, &unusedBlue);
-            int tx = x + offX + i;
-            int ty = y + offY + j;
-            int r, g, b;
-            if (!DibGetPixel(image, tx, ty, &r, &g, &b)) {
-                continue;
-            }
-            DibSetPixel(image, tx, ty, (red * (255 - c) + c * r) / 255,
-                        (green * (255 - c) + c * g) / 255, (blue * (255 - c) + c * b) / 255);
+    if (raster == NULL || rasterWidth <= 0 || rasterHeight <= 0) {
+        return;
+    }
+    long long offX = ((long long)width - rasterWidth) / 2;
+    long long offY = ((long long)height - rasterHeight) / 2;
+    /* Raster rows are stored bottom-up: walk them from the top backwards. */
+    long long stride = DibStride(rasterWidth, 24);
+    const unsigned char* topRow =
+        (const unsigned char*)raster + DIB_HEADER_SIZE + (rasterHeight - 1LL) * stride;
+    BlendCoverage(image, topRow, -stride, rasterWidth, rasterHeight, x + offX, y + offY, red, green,
+                  blue);
+}
+
+/* The characters of an upright text whose ink can reach columns from
+   visibleLeft to visibleRight - 1 of its raster: the run from *first, *count
+   long, and the advance before it. Characters left out would only make glyphs
+   the image never shows (the system renders a glyph whole even when only a
+   column of it lands). Without the character metrics, or for text other than
+   single-byte ASCII, the whole text is kept. */
+static void VisibleRun(HDC dc, HFONT font, const char* text, int length, long long visibleLeft,
+                       long long visibleRight, int* first, int* count, int* advanceBefore) {
+    *first = 0;
+    *count = length;
+    *advanceBefore = 0;
+    if (length > LABEL_RUN_LIMIT) {
+        return;
+    }
+    for (int i = 0; i < length; i++) {
+        if ((unsigned char)text[i] >= 0x80) {
+            return;
         }
     }
+    int extents[LABEL_RUN_LIMIT];
+    ABC widths[LABEL_RUN_LIMIT];
+    SIZE whole;
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    int known = GetTextExtentExPointA(dc, text, length, 0, NULL, extents, &whole);
+    for (int i = 0; known && i < length; i++) {
+        known = GetCharABCWidthsA(dc, (unsigned char)text[i], (unsigned char)text[i], &widths[i]);
+    }
+    SelectObject(dc, oldFont);
+    if (!known) {
+        return;
+    }
+    int firstKept = -1, lastKept = -1;
+    for (int i = 0; i < length; i++) {
+        long long start = i > 0 ? extents[i - 1] : 0;
+        /* The black box, widened by a margin for rounding in the glyph's
+           rendering. */
+        long long inkLeft = start + widths[i].abcA - LABEL_INK_MARGIN;
+        long long inkRight = start + widths[i].abcA + (long long)widths[i].abcB + LABEL_INK_MARGIN;
+        if (inkRight > visibleLeft && inkLeft < visibleRight) {
+            firstKept = firstKept < 0 ? i : firstKept;
+            lastKept = i;
+        }
+    }
+    if (firstKept < 0) {
+        *count = 0;
+        return;
+    }
+    *first = firstKept;
+    *count = lastKept - firstKept + 1;
+    *advanceBefore = firstKept > 0 ? extents[firstKept - 1] : 0;
 }
 
 void DrawLabel(HWND window, PackedDib* image, const char* text, int x, int y, int width, int height,
                int red, int green, int blue, int fontHeight) {
-    PackedDib* raster = RenderTextDib(window, fontHeight, 0, 0, text, 0, NULL, 0, 0xFFFFFF);
-    if (raster == NULL) {
+    if (text == NULL || text[0] == '\0') {
         return;
     }
-    BlendLabelRaster(image, raster, x, y, width, height, red, green, blue);
-    GlobalFreeLocked(raster);
+    /* Upright, the measuring font and the drawing font are one description:
+       one font serves both, and the text is measured once. */
+    LOGFONTA description;
+    BuildTextFont(&description, fontHeight, 0, 0, NULL, 0);
+    HFONT font = CreateFontIndirectA(&description);
+    if (font == NULL) {
+        return;
+    }
+    int imageWidth = 0, imageHeight = 0, bitCount = 0;
+    DibGetInfo(image, &imageWidth, &imageHeight, &bitCount);
+    HDC dc = GetDC(window);
+    int textWidth = 0, textHeight = 0;
+    int measured = ExtentWithFont(dc, font, text, &textWidth, &textHeight);
+    int boxWidth, boxHeight, originX, originY;
+    TextBox(textWidth, textHeight, 0, &boxWidth, &boxHeight, &originX, &originY);
+    long long left = x + ((long long)width - boxWidth) / 2;
+    long long top = y + ((long long)height - boxHeight) / 2;
+
+    /* Only the part of the raster that lands in the image is made: a label
+       far larger than the image (a tall, narrow one) costs no more than the
+       pixels it can reach. */
+    long long cropLeft = left > 0 ? left : 0;
+    long long cropTop = top > 0 ? top : 0;
+    long long cropRight = left + boxWidth < imageWidth ? left + boxWidth : imageWidth;
+    long long cropBottom = top + boxHeight < imageHeight ? top + boxHeight : imageHeight;
+    int lands = measured && image != NULL && cropLeft < cropRight && cropTop < cropBottom;
+    int cropWidth = lands ? (int)(cropRight - cropLeft) : 0;
+    int cropHeight = lands ? (int)(cropBottom - cropTop) : 0;
+    /* The raster is made in slices of rows on one small surface that stays
+       in the cache between drawing and blending: a fresh surface as large as
+       a big label would cost more in first touches of its memory than the
+       blend itself. */
+    long long stride = DibStride(cropWidth, 24);
+    long long sliceRows = stride > 0 ? LABEL_SLICE_BYTES / stride : 1;
+    sliceRows = sliceRows < 1 ? 1 : sliceRows > cropHeight ? cropHeight : sliceRows;
+    /* A label cut by the image's sides draws only the characters that can
+       reach its visible columns, at the places the whole text gives them. */
+    int runFirst = 0, runCount = (int)strlen(text), runAdvance = 0;
+    if (lands && (cropLeft > left || cropRight < left + boxWidth)) {
+        VisibleRun(dc, font, text, runCount, cropLeft - left, cropRight - left, &runFirst,
+                   &runCount, &runAdvance);
+    }
+    TextSurface surface;
+    int made = lands && MakeTextSurface(dc, cropWidth, (int)sliceRows, &surface, 0xFFFFFF);
+    ReleaseDC(window, dc);
+    if (lands && !made) {
+        MessageBoxA(window, "0", "test", MB_OK);
+    }
+    if (made) {
+        HBRUSH background = NULL;
+        for (int sliceTop = 0; sliceTop < cropHeight; sliceTop += (int)sliceRows) {
+            int rows = cropHeight - sliceTop < sliceRows ? cropHeight - sliceTop : (int)sliceRows;
+            if (sliceTop > 0) {
+                /* The surface was filled when made; later slices clear it. */
+                if (background == NULL) {
+                    background = CreateSolidBrush(0xFFFFFF);
+                }
+                if (background == NULL) {
+                    break;
+                }
+                RECT area;
+                SetRect(&area, 0, 0, cropWidth + 1, (int)sliceRows + 1);
+                FillRect(surface.memDC, &area, background);
+            }
+            TextOutWithFont(surface.memDC, font, text + runFirst, runCount, 0,
+                            (int)(originX + runAdvance - (cropLeft - left)),
+                            (int)(originY - (cropTop - top) - sliceTop));
+            GdiFlush();
+            /* Blended straight from the section's top-down rows. */
+            BlendCoverage(image, (const unsigned char*)surface.bits, stride, cropWidth, rows,
+                          cropLeft, cropTop + sliceTop, red, green, blue);
+        }
+        if (background != NULL) {
+            DeleteObject(background);
+        }
+        ReleaseTextSurface(&surface);
+    }
+    DeleteObject(font);
 }

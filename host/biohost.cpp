@@ -103,22 +103,34 @@ struct RenderOptions {
     int hasBackground, background[3];
 };
 
+const char* OptionValue(int argc, char** argv, int* i, const char* const* names) {
+    const char* name = argv[*i];
+    int known = 0;
+    for (const char* const* n = names; *n != NULL && !known; n++) {
+        known = !strcmp(name, *n);
+    }
+    if (!known) {
+        Fail("unknown option %s (see biohost --help)", name);
+        return NULL;
+    }
+    if (*i + 1 >= argc) {
+        Fail("option %s needs a value", name);
+        return NULL;
+    }
+    return argv[++*i];
+}
+
 static int ParseRenderOptions(int argc, char** argv, RenderOptions* options) {
     static const int sizeLow[] = {1, 1}, sizeHigh[] = {20000, 20000};
     static const int colourLow[] = {0, 0, 0}, colourHigh[] = {255, 255, 255};
+    static const char* const names[] = {"--out",   "--size",       "--settings-dir", "--birth",
+                                        "--month", "--background", "--dll",          NULL};
     for (int i = 2; i < argc; i++) {
         const char* name = argv[i];
-        if (strncmp(name, "--", 2) != 0 || i + 1 >= argc) {
-            if (strncmp(name, "--", 2) == 0 &&
-                (!strcmp(name, "--out") || !strcmp(name, "--size") ||
-                 !strcmp(name, "--settings-dir") || !strcmp(name, "--birth") ||
-                 !strcmp(name, "--month") || !strcmp(name, "--background") ||
-                 !strcmp(name, "--dll"))) {
-                return Fail("option %s needs a value", name), 0;
-            }
-            return Fail("unknown option %s (see biohost --help)", name), 0;
+        const char* value = OptionValue(argc, argv, &i, names);
+        if (value == NULL) {
+            return 0;
         }
-        const char* value = argv[++i];
         int size[2];
         if (!strcmp(name, "--out")) {
             options->out = value;

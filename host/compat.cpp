@@ -50,15 +50,11 @@ int Compat(int argc, char** argv) {
             json = 1;
             continue;
         }
-        if (strcmp(name, "--man") && strcmp(name, "--woman")) {
-            Fail("unknown option %s (see biohost --help)", name);
+        static const char* const names[] = {"--man", "--woman", NULL};
+        const char* value = OptionValue(argc, argv, &i, names);
+        if (value == NULL) {
             return 2;
         }
-        if (i + 1 >= argc) {
-            Fail("option %s needs a value", name);
-            return 2;
-        }
-        const char* value = argv[++i];
         int isMan = !strcmp(name, "--man");
         if (!ParseDate(value, isMan ? man : woman)) {
             Fail("%s %s: expected YYYY-MM-DD with year 1 to 3000, month 1 to 12, day 1 to 31", name,

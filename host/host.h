@@ -19,6 +19,10 @@ int Fail(const char* format, ...);
    [low, high]; 0 when a field is missing, extra, not a number or out of range. */
 int ParseFields(const char* text, char separator, int count, const int* low, const int* high,
                 int* out);
+/* The value after the option argv[*i], with *i moved onto it, when the option
+   is one of names (a list ending in NULL); NULL after saying that the option
+   is unknown or has no value. */
+const char* OptionValue(int argc, char** argv, int* i, const char* const* names);
 /* YYYY-MM-DD (year 1 to 3000) and YYYY-MM, as the settings dialog bounds them. */
 int ParseDate(const char* text, int* date);
 int ParseMonth(const char* text, int* month);

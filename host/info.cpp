@@ -150,21 +150,15 @@ int Info(int argc, char** argv) {
     int birth[3], month[2];
     for (int i = 2; i < argc; i++) {
         const char* name = argv[i];
-        int takesValue =
-            !strcmp(name, "--settings-dir") || !strcmp(name, "--birth") || !strcmp(name, "--month");
         if (!strcmp(name, "--json")) {
             json = 1;
             continue;
         }
-        if (!takesValue) {
-            Fail("unknown option %s (see biohost --help)", name);
+        static const char* const names[] = {"--settings-dir", "--birth", "--month", NULL};
+        const char* value = OptionValue(argc, argv, &i, names);
+        if (value == NULL) {
             return 2;
         }
-        if (i + 1 >= argc) {
-            Fail("option %s needs a value", name);
-            return 2;
-        }
-        const char* value = argv[++i];
         if (!strcmp(name, "--settings-dir")) {
             settingsDir = value;
         } else if (!strcmp(name, "--birth")) {

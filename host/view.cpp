@@ -327,15 +327,11 @@ int View(int argc, char** argv) {
     int size[2] = {600, 400};
     for (int i = 2; i < argc; i++) {
         const char* name = argv[i];
-        if (strcmp(name, "--dll") && strcmp(name, "--settings-dir") && strcmp(name, "--size")) {
-            Fail("unknown option %s (see biohost --help)", name);
+        static const char* const names[] = {"--dll", "--settings-dir", "--size", NULL};
+        const char* value = OptionValue(argc, argv, &i, names);
+        if (value == NULL) {
             return 2;
         }
-        if (i + 1 >= argc) {
-            Fail("option %s needs a value", name);
-            return 2;
-        }
-        const char* value = argv[++i];
         if (!strcmp(name, "--dll")) {
             dll = value;
         } else if (!strcmp(name, "--settings-dir")) {

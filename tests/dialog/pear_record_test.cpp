@@ -16,22 +16,6 @@
 static const std::vector<int> FILE_VALUES = {1980, 3,    4,  2010, 5,  12, 1971, 8,
                                              9,    1997, 10, 15,   10, 20, 30};
 
-/* Names of the entries in a directory, "." and ".." left out. */
-static std::vector<std::string> Entries(const TempDir& directory) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(directory.File("*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) {
-                names.push_back(found.cFileName);
-            }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    return names;
-}
-
 struct DirectoryCase {
     const char* name;
     std::string (*directory)(const TempDir& current);
@@ -79,7 +63,7 @@ TEST(PearRecord, WithoutAUsableDirectoryWorksInMemoryAndTouchesNoFile) {
         EXPECT_TRUE(shownYear == L"1950" && shownDay == L"3") << "not the record in memory";
         EXPECT_EQ(BioSettings.maleYear, 1960) << "the edit did not reach the record";
         EXPECT_EQ(ReadFileBytes(current.File("vy_bio.dat")), IntBytes(FILE_VALUES));
-        EXPECT_EQ(Entries(current), std::vector<std::string>{"vy_bio.dat"});
+        EXPECT_EQ(DirectoryEntries(current.path), std::vector<std::string>{"vy_bio.dat"});
     }
 }
 

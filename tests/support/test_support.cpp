@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 /* Computed here rather than by the module, so end-to-end tests do not link it. */
 static long long RowStride(int width, int bitCount) {
     return ((long long)width * bitCount + 31) / 32 * 4;
@@ -263,4 +265,20 @@ ProcessRun RunProgram(const std::string& commandLine, bool mergeErrors,
         CloseHandle(errRead);
     }
     return run;
+}
+
+std::vector<std::string> DirectoryEntries(const std::string& directory) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((directory + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) {
+                names.push_back(found.cFileName);
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }

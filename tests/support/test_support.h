@@ -77,6 +77,9 @@ struct TempDir {
 std::vector<unsigned char> ReadFileBytes(const std::string& path, bool* exists = nullptr);
 void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 bool FileExists(const std::string& path);
+/* The names in a directory (given with its trailing separator), sorted, without
+   "." and "..". */
+std::vector<std::string> DirectoryEntries(const std::string& directory);
 /* The little-endian bytes of a sequence of 32-bit integers. */
 std::vector<unsigned char> IntBytes(const std::vector<int>& values);
 

@@ -374,17 +374,7 @@ TEST_F(DialogSweep, FailingSavesLeaveNothingBehind) {
             EXPECT_EQ(1, result) << CaseName();
             EXPECT_EQ(attributesBefore, GetFileAttributesA(directory.File("vy_bio.dat").c_str()))
                 << CaseName();
-            WIN32_FIND_DATAA found;
-            HANDLE search = FindFirstFileA(directory.File("*").c_str(), &found);
-            std::vector<std::string> names;
-            if (search != INVALID_HANDLE_VALUE) {
-                do {
-                    if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) {
-                        names.push_back(found.cFileName);
-                    }
-                } while (FindNextFileA(search, &found));
-                FindClose(search);
-            }
+            std::vector<std::string> names = DirectoryEntries(directory.path);
             std::vector<std::string> expected;
             if (kind != 0) {
                 expected.push_back("vy_bio.dat");
@@ -393,7 +383,7 @@ TEST_F(DialogSweep, FailingSavesLeaveNothingBehind) {
                 EXPECT_TRUE(oldBytes == ReadFileBytes(directory.File("vy_bio.dat")))
                     << CaseName() << ": the read-only file changed";
             }
-            EXPECT_TRUE(names == expected) << CaseName() << ": " << names.size() << " entries";
+            EXPECT_EQ(expected, names) << CaseName();
             EXPECT_FALSE(FileExists(directory.File("vy_bio.dat\\vy_bio.dat"))) << CaseName();
             EndCase();
         }

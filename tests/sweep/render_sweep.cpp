@@ -306,23 +306,6 @@ static bool SameState(const FileState& a, const FileState& b) {
            CompareFileTime(&a.written, &b.written) == 0;
 }
 
-/* The names in a directory, sorted. */
-static std::vector<std::string> Entries(const std::string& directory) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((directory + "*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) {
-                names.push_back(found.cFileName);
-            }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 /* The pixels of each size's render, rows of 3 x width bytes, from the top
    stored row on. */
 typedef std::vector<std::vector<unsigned char>> SizeRenders;
@@ -334,7 +317,7 @@ static SizeRenders RenderAllSizes(Renderer& renderer, const std::string& directo
                                   const std::string& settingsFile, const std::string& watched) {
     SizeRenders renders;
     FileState before = StateOf(settingsFile);
-    std::vector<std::string> entries = Entries(watched);
+    std::vector<std::string> entries = DirectoryEntries(watched);
     for (const auto& size : SIZES) {
         Header h;
         h.width = size[0];
@@ -344,7 +327,7 @@ static SizeRenders RenderAllSizes(Renderer& renderer, const std::string& directo
         renders.push_back(outcome.pixels);
     }
     EXPECT_TRUE(SameState(before, StateOf(settingsFile))) << CaseName() << ": the file changed";
-    EXPECT_TRUE(entries == Entries(watched)) << CaseName() << ": the directory changed";
+    EXPECT_EQ(entries, DirectoryEntries(watched)) << CaseName() << ": the directory changed";
     return renders;
 }
 

@@ -150,7 +150,7 @@ TEST_F(PluginTest, HeadersWithoutPixelsAreAnsweredAtOnce) {
         std::vector<unsigned char> before = header.Snapshot();
         EXPECT_EQ(c.result, filterProc(host.hwnd, header.dib, 0, dir.Path()));
         EXPECT_EQ(c.result, host.Messages());
-        EXPECT_TRUE(before == header.Snapshot());
+        EXPECT_TRUE(SameBytes(before, header.Snapshot()));
         EXPECT_TRUE(header.GuardIntact());
     }
 }

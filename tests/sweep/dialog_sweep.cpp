@@ -8,6 +8,7 @@
 #include "dialog_driver.h"
 #include "resources/resource.h"
 #include "sweep.h"
+#include "assertions.h"
 #include "test_support.h"
 
 /* The five edit controls of the settings dialog: field index and range. */
@@ -380,7 +381,7 @@ TEST_F(DialogSweep, FailingSavesLeaveNothingBehind) {
                 expected.push_back("vy_bio.dat");
             }
             if (kind == 2) {
-                EXPECT_TRUE(oldBytes == ReadFileBytes(directory.File("vy_bio.dat")))
+                EXPECT_TRUE(SameBytes(oldBytes, ReadFileBytes(directory.File("vy_bio.dat"))))
                     << CaseName() << ": the read-only file changed";
             }
             EXPECT_EQ(expected, names) << CaseName();

@@ -209,7 +209,7 @@ TEST(DibGetInfo, ReadsHeadersAtAnyAlignment) {
         EXPECT_EQ(1, DibGetPixel(image, 4, 1, &red, &green, &blue));
         EXPECT_EQ(0x010203, red << 16 | green << 8 | blue);
         std::vector<unsigned char> got(block.begin() + shift, block.begin() + shift + source.size);
-        EXPECT_TRUE(expected == got) << "the pixel landed elsewhere";
+        EXPECT_TRUE(SameBytes(expected, got)) << "the pixel landed elsewhere";
         EXPECT_EQ(0xEE, block[shift - 1]);
         EXPECT_EQ(0xEE, block[shift + source.size]);
     }

@@ -60,15 +60,10 @@ void FormatPairLine(int which, int score, char* line) {
                           : score > 40 ? texts.comments[1]
                                        : texts.comments[2];
     /* The format with any score (11 characters at most) and the longest
-       comment stay far below the buffer, which wsprintfA's own limit exceeds. */
+       comment stay far below the buffer, which wsprintfA's own limit exceeds;
+       the copy is bounded all the same. */
     int length = wsprintfA(line, texts.format, score);
-    size_t room = PAIR_LINE_BYTES - 1 - (size_t)length;
-    size_t commentLength = strlen(comment);
-    if (commentLength > room) {
-        commentLength = room;
-    }
-    memcpy(line + length, comment, commentLength);
-    line[length + commentLength] = '\0';
+    lstrcpynA(line + length, comment, PAIR_LINE_BYTES - length);
 }
 
 void PairScores(HWND dialog, int* physical, int* emotional) {

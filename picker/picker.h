@@ -18,6 +18,11 @@ struct PickerColorRecord {
 
 extern PickerColorRecord PickerColor;
 
+/* The red, green and blue bars by channel 0, 1 and 2: their controls and the
+   fields of PickerColor they show. */
+extern const int CHANNEL_BAR_IDS[3];
+extern int PickerColorRecord::*const CHANNEL_FIELDS[3];
+
 void RgbToHsv(int red, int green, int blue, int* hue, int* sat, int* val);
 void HsvToRgb(int hue, int sat, int val, int* red, int* green, int* blue);
 /* Non-zero: channels from hue, saturation and value; zero: the reverse. */

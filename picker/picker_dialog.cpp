@@ -24,8 +24,6 @@ static const Readout READOUTS[] = {
     {IDC_PICK_VAL_TEXT, "V:%3d", &PickerColorRecord::val, 1},
 };
 
-static const int CHANNEL_BAR_IDS[3] = {IDC_PICK_RED, IDC_PICK_GREEN, IDC_PICK_BLUE};
-
 static int ClampByte(long long value) {
     return value <= 0 ? 0 : value >= 255 ? 255 : (int)value;
 }
@@ -35,7 +33,7 @@ void WheelPointColour(int x, int y, int r, int* hue, int* sat) {
     int dy = y - r;
     /* Degrees are truncated before the 180 is added, so the left of the centre
        row gives 360 where the painted wheel gives 360 too, and a point just
-       below it 1 rather than 0. */
+       above it 1 rather than 0. */
     *hue = (int)(CrtAtan2(dy, dx) * 57.29577951308232) + 180;
     long long distance = (long long)CrtSqrt((double)dx * dx + (double)dy * dy);
     *sat = ClampByte(distance * 255 / r);
@@ -164,9 +162,7 @@ void TrackChannelBar(HWND dialog, int channel) {
     if (client.right < 2) {
         return;
     }
-    int PickerColorRecord::*field = channel == 0   ? &PickerColorRecord::red
-                                    : channel == 1 ? &PickerColorRecord::green
-                                                   : &PickerColorRecord::blue;
+    int PickerColorRecord::*field = CHANNEL_FIELDS[channel];
     ShowCursor(FALSE);
     while (ButtonDown()) {
         POINT point = CursorIn(control);

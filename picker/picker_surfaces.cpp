@@ -11,14 +11,12 @@ static PixelRow WheelRow[3 * WHEEL_ROW_PIXELS];
 static PixelRow ValueRow[3 * VALUE_ROW_PIXELS];
 static PixelRow ChannelRow[3 * CHANNEL_ROW_PIXELS];
 
-static const int CHANNEL_BAR_IDS[3] = {IDC_PICK_RED, IDC_PICK_GREEN, IDC_PICK_BLUE};
+const int CHANNEL_BAR_IDS[3] = {IDC_PICK_RED, IDC_PICK_GREEN, IDC_PICK_BLUE};
+int PickerColorRecord::*const CHANNEL_FIELDS[3] = {
+    &PickerColorRecord::red, &PickerColorRecord::green, &PickerColorRecord::blue};
 
 static int RowPixels(int width, int capacity) {
     return width < capacity ? width : capacity;
-}
-
-static int ChannelValue(int channel) {
-    return channel == 0 ? PickerColor.red : channel == 1 ? PickerColor.green : PickerColor.blue;
 }
 
 void WheelPixel(int x, int y, int r, unsigned char* pixel) {
@@ -202,7 +200,7 @@ void DrawChannelMarker(HWND dialog, int channel) {
     if (!GetClientRect(control, &client)) {
         return;
     }
-    int x = ChannelMarkerColumn(ChannelValue(channel), client.right);
+    int x = ChannelMarkerColumn(PickerColor.*CHANNEL_FIELDS[channel], client.right);
     HDC dc = GetDC(control);
     if (dc == NULL) {
         return;

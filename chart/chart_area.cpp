@@ -204,13 +204,12 @@ void DrawChartArea(PackedDib* image, int top, int height) {
     }
     int width = 0, imageHeight = 0, bitCount = 0;
     DibGetInfo(image, &width, &imageHeight, &bitCount);
-    PixelRow* row = (PixelRow*)GlobalAllocLocked((long long)width * 3 + 100);
-    if (row == NULL) {
-        return;
-    }
     /* Without a column nothing lands, and no row is visited. */
     if (width <= 0) {
-        GlobalFreeLocked(row);
+        return;
+    }
+    PixelRow* row = (PixelRow*)GlobalAllocLocked((long long)width * 3 + 100);
+    if (row == NULL) {
         return;
     }
     /* The area's rows that exist in the image: the fills and the grid visit

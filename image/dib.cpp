@@ -155,11 +155,6 @@ PackedDib* DibCreate(int width, int height, int bitCount) {
     if (image == NULL) {
         return NULL;
     }
-    image->biSize = DIB_HEADER_SIZE;
-    image->biWidth = width;
-    image->biHeight = height;
-    image->biPlanes = 1;
-    image->biBitCount = (WORD)bitCount;
-    image->biCompression = BI_RGB;
+    DibFillHeader(image, width, height, bitCount);
     return image;
 }

@@ -8,7 +8,7 @@ int fontCount;
 int fontPass;
 int fontCapacity;
 
-/* Records beyond the counted faces, for faces that appear between the passes. */
+/* Records the block holds beyond the faces stored. */
 enum { FONT_SPARE_RECORDS = 5 };
 
 /* Faces the filling pass met with the block already full. */
@@ -64,10 +64,6 @@ static void EnumerateInto(HDC dc, HWND window, long long records) {
 
 int BuildFontCatalogue(HWND window) {
     HDC dc = GetDC(window);
-    fontEntries = NULL;
-    fontCount = 0;
-    fontPass = 0;
-    fontCapacity = 0;
     /* The faces are stored as the one enumeration reports them, into a block
        sized by the last build. Only when more faces arrive than it holds does
        a second enumeration run, into a block sized by the first. */

@@ -137,30 +137,51 @@ static void DrawTextAt(HDC dc, int fontHeight, int bold, int italic, const char*
     DeleteObject(font);
 }
 
+/* The raster box of a measured extent turned by the angle, and the reference
+   point that puts the turned text's top left corner at the box's. */
+static void TextBox(int width, int height, int angle, int* boxWidth, int* boxHeight, int* originX,
+                    int* originY) {
+    POINT corners[4];
+    ExtentCorners(width, height, corners);
+    int minX, minY, maxX, maxY;
+    RotatedBounds(corners, angle, &minX, &minY, &maxX, &maxY);
+    *boxWidth = maxX - minX + 1;
+    *boxHeight = maxY - minY + 1;
+    *originX = -minX;
+    *originY = -minY;
+}
+
 void DrawRotatedText(HDC dc, int fontHeight, int bold, int italic, const char* text,
                      COLORREF textColour, const char* faceName, int angle) {
     int width, height;
     if (!MeasureText(dc, fontHeight, bold, italic, text, faceName, &width, &height)) {
         return;
     }
-    POINT corners[4];
-    ExtentCorners(width, height, corners);
-    int minX, minY, maxX, maxY;
-    RotatedBounds(corners, angle, &minX, &minY, &maxX, &maxY);
-    DrawTextAt(dc, fontHeight, bold, italic, text, textColour, faceName, angle, -minX, -minY);
+    int boxWidth, boxHeight, originX, originY;
+    TextBox(width, height, angle, &boxWidth, &boxHeight, &originX, &originY);
+    DrawTextAt(dc, fontHeight, bold, italic, text, textColour, faceName, angle, originX, originY);
 }
 
 HBITMAP CreateTopDownDib(HDC dc, int width, int height, int bitCount, void** bits) {
     BITMAPINFO description;
     memset(&description, 0, sizeof(description));
-    description.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    description.bmiHeader.biWidth = width;
-    description.bmiHeader.biHeight = -height;
-    description.bmiHeader.biPlanes = 1;
-    description.bmiHeader.biBitCount = (WORD)bitCount;
-    description.bmiHeader.biCompression = BI_RGB;
+    DibFillHeader(&description.bmiHeader, width, -height, bitCount);
     *bits = NULL;
     return CreateDIBSection(dc, &description, DIB_RGB_COLORS, bits, NULL, 0);
+}
+
+/* Fills a surface's rows with its background colour; 0 when no brush can be
+   made. */
+static int FillTextSurface(HDC memDC, int width, int height, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    if (brush == NULL) {
+        return 0;
+    }
+    RECT area;
+    SetRect(&area, 0, 0, width + 1, height + 1);
+    FillRect(memDC, &area, brush);
+    DeleteObject(brush);
+    return 1;
 }
 
 /* A surface compatible with a device context the caller holds. */
@@ -178,15 +199,10 @@ static int MakeTextSurface(HDC windowDC, int width, int height, TextSurface* sur
     surface->oldBitmap = SelectObject(surface->memDC, surface->bitmap);
 
     /* An unfilled surface would read as solid ink, so no brush means no surface. */
-    HBRUSH brush = CreateSolidBrush(backColour);
-    if (brush == NULL) {
+    if (!FillTextSurface(surface->memDC, width, height, backColour)) {
         ReleaseTextSurface(surface);
         return 0;
     }
-    RECT area;
-    SetRect(&area, 0, 0, width + 1, height + 1);
-    FillRect(surface->memDC, &area, brush);
-    DeleteObject(brush);
     return 1;
 }
 
@@ -202,20 +218,6 @@ void ReleaseTextSurface(TextSurface* surface) {
     SelectObject(surface->memDC, surface->oldBitmap);
     DeleteObject(surface->bitmap);
     DeleteDC(surface->memDC);
-}
-
-/* The raster box of a measured extent turned by the angle, and the reference
-   point that puts the turned text's top left corner at the box's. */
-static void TextBox(int width, int height, int angle, int* boxWidth, int* boxHeight, int* originX,
-                    int* originY) {
-    POINT corners[4];
-    ExtentCorners(width, height, corners);
-    int minX, minY, maxX, maxY;
-    RotatedBounds(corners, angle, &minX, &minY, &maxX, &maxY);
-    *boxWidth = maxX - minX + 1;
-    *boxHeight = maxY - minY + 1;
-    *originX = -minX;
-    *originY = -minY;
 }
 
 PackedDib* RenderTextDib(HWND window, int fontHeight, int bold, int italic, const char* text,
@@ -258,7 +260,7 @@ PackedDib* RenderTextDib(HWND window, int fontHeight, int bold, int italic, cons
     return raster;
 }
 
-/* The longest label whose characters are sorted by where their ink falls,
+/* The longest label whose characters are picked by where their ink falls,
    and the pixels added around each character's ink for that. */
 enum { LABEL_RUN_LIMIT = 256, LABEL_INK_MARGIN = 2 };
 
@@ -289,8 +291,6 @@ void BlendCoverage(PackedDib* image, const unsigned char* topRow, long long stri
     long long imageStride = DibStride(imageWidth, 24);
     unsigned char* imageTop =
         (unsigned char*)image + DIB_HEADER_SIZE + ((long long)imageHeight - 1) * imageStride;
-    const unsigned char fullBlue = (unsigned char)blue, fullGreen = (unsigned char)green,
-                        fullRed = (unsigned char)red;
     unsigned char fullRun[BLEND_RUN_BYTES];
     FillPixelRow(fullRun, BLEND_RUN_BYTES / 3, red, green, blue);
     /* Each row's span is at most the coverage width, so it fits an int. */
@@ -322,9 +322,7 @@ void BlendCoverage(PackedDib* image, const unsigned char* topRow, long long stri
                all of it at 255, none of it at 0. */
             int c = source[2];
             if (c == 0) {
-                target[0] = fullBlue;
-                target[1] = fullGreen;
-                target[2] = fullRed;
+                memcpy(target, fullRun, 3);
             } else if (c != 255) {
                 target[0] = (unsigned char)((blue * (255 - c) + c * target[0]) / 255);
                 target[1] = (unsigned char)((green * (255 - c) + c * target[1]) / 255);
@@ -459,20 +457,12 @@ void DrawLabel(HWND window, PackedDib* image, const char* text, int x, int y, in
         MessageBoxA(window, "0", "test", MB_OK);
     }
     if (made) {
-        HBRUSH background = NULL;
         for (int sliceTop = 0; sliceTop < cropHeight; sliceTop += (int)sliceRows) {
             int rows = cropHeight - sliceTop < sliceRows ? cropHeight - sliceTop : (int)sliceRows;
-            if (sliceTop > 0) {
-                /* The surface was filled when made; later slices clear it. */
-                if (background == NULL) {
-                    background = CreateSolidBrush(0xFFFFFF);
-                }
-                if (background == NULL) {
-                    break;
-                }
-                RECT area;
-                SetRect(&area, 0, 0, cropWidth + 1, (int)sliceRows + 1);
-                FillRect(surface.memDC, &area, background);
+            /* The surface was filled when made; later slices clear it. */
+            if (sliceTop > 0 &&
+                !FillTextSurface(surface.memDC, cropWidth, (int)sliceRows, 0xFFFFFF)) {
+                break;
             }
             TextOutWithFont(surface.memDC, font, text + runFirst, runCount, 0,
                             (int)(originX + runAdvance - (cropLeft - left)),
@@ -481,9 +471,6 @@ void DrawLabel(HWND window, PackedDib* image, const char* text, int x, int y, in
             /* Blended straight from the section's top-down rows. */
             BlendCoverage(image, (const unsigned char*)surface.bits, stride, cropWidth, rows,
                           cropLeft, cropTop + sliceTop, red, green, blue);
-        }
-        if (background != NULL) {
-            DeleteObject(background);
         }
         ReleaseTextSurface(&surface);
     }

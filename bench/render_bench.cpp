@@ -58,7 +58,7 @@ struct Image {
     BITMAPINFOHEADER* header = NULL;
     size_t stride = 0, pixelBytes = 0;
     Image(int width, int height) {
-        stride = ((size_t)width * 24 + 31) / 32 * 4;
+        stride = (size_t)DibStride(width, 24);
         pixelBytes = stride * (size_t)(height < 0 ? -height : height);
         header = (BITMAPINFOHEADER*)calloc(1, DIB_HEADER_SIZE + pixelBytes);
         if (header == NULL) {
@@ -435,10 +435,10 @@ static int Compare(HWND window, FilterProcFn current, FilterProcFn baseline) {
         {10, 2000}, {7, 500},  {4000, 300}, {1, 4000},    {150, 60},  {641, 480}, {1023, 767}};
     struct Setting {
         const char* name;
-        int fields[15];
+        BioSettingsRecord fields;
     };
     static const Setting settings[] = {
-        {"defaults", {0}},
+        {"defaults", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"February, dark", {1985, 3, 17, 2024, 2, 0, 1970, 7, 6, 1996, 11, 16, 0, 0, 0}},
         {"long numbers", {-2000000000, 13, 1, 2000000000, -7, 12, 0, 0, 0, 0, 0, 0, 300, -1, 77}},
         {"December, white", {2001, 12, 31, 1999, 12, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255}},
@@ -451,10 +451,13 @@ static int Compare(HWND window, FilterProcFn current, FilterProcFn baseline) {
     int compared = 0, differing = 0;
     for (const Setting& setting : settings) {
         DeleteFileA(file.c_str());
-        if (setting.fields[0] != 0) {
-            FILE* f = fopen(file.c_str(), "wb");
-            fwrite(setting.fields, sizeof(setting.fields), 1, f);
-            fclose(f);
+        /* The module's own settings code writes the file: one definition of it. */
+        if (setting.fields.birthYear != 0) {
+            BioSettings = setting.fields;
+            if (!SaveSettings(directory.c_str())) {
+                printf("compare: cannot write %s\n", file.c_str());
+                return 1;
+            }
         }
         for (const auto& size : sizes) {
             Image a(size[0], size[1]), b(size[0], size[1]);

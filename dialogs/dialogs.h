@@ -43,6 +43,8 @@ INT_PTR CALLBACK PearDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 void PairScores(HWND dialog, int* physical, int* emotional);
 
 enum { PAIR_LINE_BYTES = 240 };
+/* The code page the result lines are written in, whatever the system's. */
+enum { PAIR_CODE_PAGE = 932 };
 enum { PAIR_EMOTIONAL = 0, PAIR_PHYSICAL = 1 };
 /* Formats one result line (format, score, comment) as its code page 932 bytes,
    NUL-terminated, into line, which holds PAIR_LINE_BYTES bytes. An unknown

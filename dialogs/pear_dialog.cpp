@@ -47,9 +47,6 @@ static const PairTexts PAIR_TEXTS[2] = {
     },
 };
 
-/* The code page the result texts are written in, whatever the system's. */
-enum { PAIR_CODE_PAGE = 932 };
-
 void FormatPairLine(int which, int score, char* line) {
     line[0] = '\0';
     if (which != PAIR_EMOTIONAL && which != PAIR_PHYSICAL) {

@@ -1,7 +1,7 @@
 /* biohost: plays the host application's part of the plug-in contract, so the
-   module can be run and tested without the host. It reaches the module only
-   through the DLL's exports; the settings file is written with the module's
-   own settings code. */
+   module can be run and tested without the host. It renders and opens the
+   dialogs only through the DLL's exports; the settings file, and the numbers
+   of info and compat, come from the module's own code, linked in. */
 #include <windows.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -159,13 +159,11 @@ static int ParseRenderOptions(int argc, char** argv, RenderOptions* options) {
                        0;
             }
             options->hasMonth = 1;
-        } else if (!strcmp(name, "--background")) {
+        } else { /* --background: OptionValue let no other name through */
             if (!ParseFields(value, ',', 3, colourLow, colourHigh, options->background)) {
                 return Fail("--background %s: expected R,G,B with each from 0 to 255", value), 0;
             }
             options->hasBackground = 1;
-        } else {
-            return Fail("unknown option %s (see biohost --help)", name), 0;
         }
     }
     if (options->out == NULL) {

@@ -9,14 +9,11 @@
 #include "../dialogs/dialogs.h"
 #include "../settings/settings.h"
 
-/* The result lines are held in code page 932, whatever the system's is. */
-enum { PAIR_LINE_CODE_PAGE = 932 };
-
 /* A JSON string of code page 932 text, in ASCII alone (other characters as
    \u escapes), so that it reads the same in any encoding. */
 static void PrintJsonString(const char* line) {
     WCHAR wide[PAIR_LINE_BYTES];
-    int units = MultiByteToWideChar(PAIR_LINE_CODE_PAGE, 0, line, -1, wide,
+    int units = MultiByteToWideChar(PAIR_CODE_PAGE, 0, line, -1, wide,
                                     (int)(sizeof(wide) / sizeof(wide[0])));
     char escaped[PAIR_LINE_BYTES * 6 + 3];
     size_t used = 0;
@@ -95,9 +92,9 @@ int Compat(int argc, char** argv) {
     }
     /* In the order the dialog shows them: the emotional line first. */
     PrintText(TEXT_OUT, "emotional %3d  ", emotional);
-    WriteCodePage(TEXT_OUT, PAIR_LINE_CODE_PAGE, emotionalLine);
+    WriteCodePage(TEXT_OUT, PAIR_CODE_PAGE, emotionalLine);
     PrintText(TEXT_OUT, "\nphysical  %3d  ", physical);
-    WriteCodePage(TEXT_OUT, PAIR_LINE_CODE_PAGE, physicalLine);
+    WriteCodePage(TEXT_OUT, PAIR_CODE_PAGE, physicalLine);
     PrintText(TEXT_OUT, "\n");
     return 0;
 }

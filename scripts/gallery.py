@@ -26,11 +26,6 @@ PICKER_TITLE = "색"
 COMPAT_TITLE = "궁합이맟음"
 
 
-def resource_text():
-    with open(os.path.join(ROOT, "resources", "vy_bio.rc"), encoding="utf-8") as rc:
-        return rc.read().lower()
-
-
 def render(name, *arguments):
     path = os.path.join(OUT, name)
     subprocess.run([BIOHOST, "render", "--out", path, *arguments], check=True, env=ENV,
@@ -64,31 +59,24 @@ def start(*arguments):
 
 def settings_dialog_pictures(settings):
     """The settings dialog, and from it the colour picker and the
-    compatibility dialog where the module has them."""
-    rc = resource_text()
+    compatibility dialog."""
     known = all_windows()
     host = start("options", "--settings-dir", settings)
     dialog = new_window(known, SETTINGS_TITLE)
     save(dialog, "settings-dialog.png")
-    if "colorseldlg" in rc:
-        known = all_windows()
-        # From the year field to the colour button: month, day, view year,
-        # view month, then the button.
-        keys(dialog, "Tab", "Tab", "Tab", "Tab", "Tab", "space")
-        picker = new_window(known, PICKER_TITLE)
-        save(picker, "colour-picker.png")
-        keys(picker, "Escape")
-    else:
-        print("no colour picker in the module yet: colour-picker.png not made")
-    if "peardlg" in rc:
-        known = all_windows()
-        keys(dialog, "alt+g")  # the compatibility button
-        compat = new_window(known, COMPAT_TITLE)
-        keys(compat, "alt+h")  # check: shows the two result lines
-        save(compat, "compatibility-dialog.png")
-        keys(compat, "Escape")
-    else:
-        print("no compatibility dialog in the module yet: compatibility-dialog.png not made")
+    known = all_windows()
+    # From the year field to the colour button: month, day, view year,
+    # view month, then the button.
+    keys(dialog, "Tab", "Tab", "Tab", "Tab", "Tab", "space")
+    picker = new_window(known, PICKER_TITLE)
+    save(picker, "colour-picker.png")
+    keys(picker, "Escape")
+    known = all_windows()
+    keys(dialog, "alt+g")  # the compatibility button
+    compat = new_window(known, COMPAT_TITLE)
+    keys(compat, "alt+h")  # check: shows the two result lines
+    save(compat, "compatibility-dialog.png")
+    keys(compat, "Escape")
     keys(dialog, "Escape")
     host.wait(timeout=30)
 

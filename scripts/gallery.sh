@@ -1,7 +1,7 @@
 #!/bin/bash
 # gallery.sh: renders the README's pictures into docs/ (charts, the settings
-# dialog, the colour picker and the compatibility dialog where the module has
-# them, and the biohost view window) on a private Xvfb display, in a Wine
+# dialog, the colour picker, the compatibility dialog and the biohost view
+# window) on a private Xvfb display, in a Wine
 # prefix of their own. Installs what is missing and builds first.
 set -e
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -13,16 +13,6 @@
 #include "text_out.h"
 #include "../settings/settings.h"
 
-static const char USAGE[] =
-    "usage: biohost render --out FILE.bmp|FILE.png [--size WxH] [--settings-dir DIR]\n"
-    "                      [--birth YYYY-MM-DD] [--month YYYY-MM] [--background R,G,B]\n"
-    "                      [--dll PATH]\n"
-    "       biohost title [--dll PATH]\n"
-    "       biohost options [--settings-dir DIR] [--dll PATH]\n"
-    "       biohost view [--settings-dir DIR] [--size WxH] [--dll PATH]\n"
-    "       biohost info [--settings-dir DIR] [--birth YYYY-MM-DD] [--month YYYY-MM] [--json]\n"
-    "       biohost compat --man YYYY-MM-DD --woman YYYY-MM-DD [--json]\n";
-
 int Fail(const char* format, ...) {
     char message[1024];
     va_list args;
@@ -83,9 +73,33 @@ int ParseFields(const char* text, char separator, int count, const int* low, con
     return 1;
 }
 
+static int IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+static int RealMonthDays(int year, int month) {
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
+}
+
+const char* const WEEKDAY_NAMES[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+int Weekday(int year, int month, int day) {
+    /* Days from 0000-03-01 of the proleptic Gregorian calendar, counted with
+       March first so that the leap day ends a year; that day was a Wednesday. */
+    long long y = (long long)year - (month < 3);
+    long long m = month < 3 ? month + 9 : month - 3;
+    long long era = (y >= 0 ? y : y - 399) / 400;
+    long long yearOfEra = y - era * 400;
+    long long dayOfYear = (153 * m + 2) / 5 + day - 1;
+    long long days = era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    long long weekday = (days + 3) % 7;
+    return (int)(weekday < 0 ? weekday + 7 : weekday);
+}
+
 int ParseDate(const char* text, int* date) {
     static const int low[] = {1, 1, 1}, high[] = {3000, 12, 31};
-    return ParseFields(text, '-', 3, low, high, date);
+    return ParseFields(text, '-', 3, low, high, date) && date[2] <= RealMonthDays(date[0], date[1]);
 }
 
 int ParseMonth(const char* text, int* month) {
@@ -93,15 +107,52 @@ int ParseMonth(const char* text, int* month) {
     return ParseFields(text, '-', 2, low, high, month);
 }
 
+int ReadDateOption(const char* name, const char* value, int* date) {
+    static const int low[] = {1, 1, 1}, high[] = {3000, 12, 31};
+    if (!ParseFields(value, '-', 3, low, high, date)) {
+        return Fail("%s %s: expected YYYY-MM-DD with year 1 to 3000, month 1 to 12, day 1 to 31",
+                    name, value),
+               0;
+    }
+    if (!ParseDate(value, date)) {
+        return Fail("%s %s: there is no such day: %04d-%02d has %d days", name, value, date[0],
+                    date[1], RealMonthDays(date[0], date[1])),
+               0;
+    }
+    return 1;
+}
+
+int ReadMonthOption(const char* name, const char* value, int* month) {
+    if (!ParseMonth(value, month)) {
+        return Fail("%s %s: expected YYYY-MM with year 1 to 3000, month 1 to 12", name, value), 0;
+    }
+    return 1;
+}
+
 struct RenderOptions {
     const char* out;
     const char* settingsDir;
     const char* dll;
     int width, height;
-    int hasBirth, birth[3];
-    int hasMonth, month[2];
-    int hasBackground, background[3];
+    SettingOptions settings;
 };
+
+int ReadSettingOption(const char* name, const char* value, SettingOptions* options) {
+    static const int colourLow[] = {0, 0, 0}, colourHigh[] = {255, 255, 255};
+    if (!strcmp(name, "--birth")) {
+        options->hasBirth = ReadDateOption(name, value, options->birth);
+        return options->hasBirth;
+    }
+    if (!strcmp(name, "--month")) {
+        options->hasMonth = ReadMonthOption(name, value, options->month);
+        return options->hasMonth;
+    }
+    options->hasBackground = ParseFields(value, ',', 3, colourLow, colourHigh, options->background);
+    if (!options->hasBackground) {
+        Fail("%s %s: expected R,G,B with each from 0 to 255", name, value);
+    }
+    return options->hasBackground;
+}
 
 const char* OptionValue(int argc, char** argv, int* i, const char* const* names) {
     const char* name = argv[*i];
@@ -110,7 +161,7 @@ const char* OptionValue(int argc, char** argv, int* i, const char* const* names)
         known = !strcmp(name, *n);
     }
     if (!known) {
-        Fail("unknown option %s (see biohost --help)", name);
+        Fail("unknown option %s (see biohost help %s)", name, argv[1]);
         return NULL;
     }
     if (*i + 1 >= argc) {
@@ -122,7 +173,6 @@ const char* OptionValue(int argc, char** argv, int* i, const char* const* names)
 
 static int ParseRenderOptions(int argc, char** argv, RenderOptions* options) {
     static const int sizeLow[] = {1, 1}, sizeHigh[] = {20000, 20000};
-    static const int colourLow[] = {0, 0, 0}, colourHigh[] = {255, 255, 255};
     static const char* const names[] = {"--out",   "--size",       "--settings-dir", "--birth",
                                         "--month", "--background", "--dll",          NULL};
     for (int i = 2; i < argc; i++) {
@@ -144,26 +194,8 @@ static int ParseRenderOptions(int argc, char** argv, RenderOptions* options) {
             }
             options->width = size[0];
             options->height = size[1];
-        } else if (!strcmp(name, "--birth")) {
-            if (!ParseDate(value, options->birth)) {
-                return Fail("--birth %s: expected YYYY-MM-DD with year 1 to 3000, month 1 to 12, "
-                            "day 1 to 31",
-                            value),
-                       0;
-            }
-            options->hasBirth = 1;
-        } else if (!strcmp(name, "--month")) {
-            if (!ParseMonth(value, options->month)) {
-                return Fail("--month %s: expected YYYY-MM with year 1 to 3000, month 1 to 12",
-                            value),
-                       0;
-            }
-            options->hasMonth = 1;
-        } else { /* --background: OptionValue let no other name through */
-            if (!ParseFields(value, ',', 3, colourLow, colourHigh, options->background)) {
-                return Fail("--background %s: expected R,G,B with each from 0 to 255", value), 0;
-            }
-            options->hasBackground = 1;
+        } else if (!ReadSettingOption(name, value, &options->settings)) {
+            return 0;
         }
     }
     if (options->out == NULL) {
@@ -192,7 +224,7 @@ HMODULE LoadModule(const char* dll) {
     }
     HMODULE module = LoadLibraryA(dll);
     if (module == NULL) {
-        Fail("cannot load the plug-in %s (error %lu)", dll, (unsigned long)GetLastError());
+        Fail("cannot load the plug-in %s: %s", ShownPath(dll), SystemMessage(GetLastError()));
     }
     return module;
 }
@@ -219,7 +251,7 @@ static LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam,
    receives the completion message and lends its DC to the module's text
    rendering without needing a display. A dialog's owner (parent NULL) is a
    hidden top-level window, which needs one. */
-static HWND CreateHostWindow(HWND parent) {
+HWND CreateHostWindow(HWND parent) {
     static const char className[] = "biohost";
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = HostWindowProc;
@@ -250,57 +282,7 @@ void FreeHostImage(PackedDib* image) {
     }
 }
 
-/* The module glues "vy_bio.dat" to the directory, so it must end in a separator. */
-int PrepareSettingsDir(const char* given, char* directory, size_t size, int* temporary) {
-    *temporary = 0;
-    if (given != NULL) {
-        DWORD attributes = GetFileAttributesA(given);
-        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            return Fail("--settings-dir %s: no such directory", given), 0;
-        }
-        size_t length = strlen(given);
-        int needsSeparator = length == 0 || (given[length - 1] != '\\' && given[length - 1] != '/');
-        if (length + needsSeparator > SETTINGS_MAX_DIRECTORY) {
-            return Fail("--settings-dir %s: longer than %d characters", given,
-                        SETTINGS_MAX_DIRECTORY),
-                   0;
-        }
-        snprintf(directory, size, "%s%s", given, needsSeparator ? "\\" : "");
-        return 1;
-    }
-    char base[MAX_PATH];
-    DWORD length = GetTempPathA(sizeof(base), base);
-    if (length == 0 || length >= sizeof(base)) {
-        return Fail("cannot find the temporary directory"), 0;
-    }
-    for (int attempt = 0; attempt < 100; attempt++) {
-        int n =
-            snprintf(directory, size, "%sbiohost-%lu-%lu-%d\\", base,
-                     (unsigned long)GetCurrentProcessId(), (unsigned long)GetTickCount(), attempt);
-        if (n < 0 || (size_t)n >= size || (size_t)n > SETTINGS_MAX_DIRECTORY) {
-            break;
-        }
-        if (CreateDirectoryA(directory, NULL)) {
-            *temporary = 1;
-            return 1;
-        }
-    }
-    return Fail("cannot create a temporary settings directory in %s", base), 0;
-}
-
-void RemoveTemporaryDir(const char* directory) {
-    char path[MAX_PATH + 16];
-    snprintf(path, sizeof(path), "%svy_bio.dat", directory);
-    DeleteFileA(path);
-    RemoveDirectoryA(directory);
-}
-
-/* Writes the date and colour options into the directory's settings file. */
-static int ApplySettingOptions(const RenderOptions* options, const char* directory) {
-    if (!options->hasBirth && !options->hasMonth && !options->hasBackground) {
-        return 1;
-    }
-    LoadSettings(directory);
+void ApplySettingOptions(const SettingOptions* options) {
     if (options->hasBirth) {
         BioSettings.birthYear = options->birth[0];
         BioSettings.birthMonth = options->birth[1];
@@ -315,10 +297,10 @@ static int ApplySettingOptions(const RenderOptions* options, const char* directo
         BioSettings.backGreen = options->background[1];
         BioSettings.backBlue = options->background[2];
     }
-    if (!SaveSettings(directory)) {
-        return Fail("cannot write the settings file in %s", directory), 0;
-    }
-    return 1;
+}
+
+int HasSettingOptions(const SettingOptions* options) {
+    return options->hasBirth || options->hasMonth || options->hasBackground;
 }
 
 static int RenderWithModule(const RenderOptions* options, const char* directory) {
@@ -334,7 +316,7 @@ static int RenderWithModule(const RenderOptions* options, const char* directory)
         window = CreateHostWindow(HWND_MESSAGE);
         image = CreateHostImage(options->width, options->height);
         if (window == NULL) {
-            Fail("cannot create the host window (error %lu)", (unsigned long)GetLastError());
+            Fail("cannot create the host window: %s", SystemMessage(GetLastError()));
         } else if (image == NULL) {
             Fail("not enough memory for a %dx%d image", options->width, options->height);
         } else {
@@ -348,7 +330,7 @@ static int RenderWithModule(const RenderOptions* options, const char* directory)
             } else if (!WriteImageFile(options->out, image, error, sizeof(error))) {
                 Fail("%s", error);
             } else {
-                PrintText(TEXT_OUT, "wrote %s (%dx%d)\n", options->out, options->width,
+                PrintText(TEXT_OUT, "wrote %s (%dx%d)\n", ShownPath(options->out), options->width,
                           options->height);
                 status = 0;
             }
@@ -362,6 +344,8 @@ static int RenderWithModule(const RenderOptions* options, const char* directory)
     return status;
 }
 
+/* The options change this one image, never the saved settings: the module
+   gets a temporary copy of the settings with them written in. */
 static int Render(int argc, char** argv) {
     RenderOptions options = {};
     options.width = 600;
@@ -370,17 +354,25 @@ static int Render(int argc, char** argv) {
         return 2;
     }
     char directory[MAX_PATH + 2];
-    int temporary = 0;
-    if (!PrepareSettingsDir(options.settingsDir, directory, sizeof(directory), &temporary)) {
+    if (!PrepareSettingsDir(options.settingsDir, directory, sizeof(directory))) {
+        return 1;
+    }
+    if (!HasSettingOptions(&options.settings)) {
+        return RenderWithModule(&options, directory);
+    }
+    char copy[MAX_PATH + 2];
+    if (!MakeTemporaryDir(copy, sizeof(copy))) {
         return 1;
     }
     int status = 1;
-    if (ApplySettingOptions(&options, directory)) {
-        status = RenderWithModule(&options, directory);
+    LoadSettings(directory);
+    ApplySettingOptions(&options.settings);
+    if (!SaveSettings(copy)) {
+        Fail("cannot write the settings copy in %s: %s", ShownPath(copy), SaveFailure(copy));
+    } else {
+        status = RenderWithModule(&options, copy);
     }
-    if (temporary) {
-        RemoveTemporaryDir(directory);
-    }
+    RemoveTemporaryDir(copy);
     return status;
 }
 
@@ -391,7 +383,7 @@ static int Title(int argc, char** argv) {
         if (!strcmp(argv[i], "--dll") && i + 1 < argc) {
             dll = argv[++i];
         } else {
-            Fail("unknown option %s (see biohost --help)", argv[i]);
+            Fail("unknown option %s (see biohost help %s)", argv[i], argv[1]);
             return 2;
         }
     }
@@ -413,100 +405,20 @@ static int Title(int argc, char** argv) {
     return status;
 }
 
-/* What identifies one version of the settings file: the module saves by moving a
-   new file into place, so a save changes the file's identity and write time. */
-struct SettingsFileStamp {
-    int exists;
-    FILETIME written;
-    DWORD volume, indexHigh, indexLow;
-};
-
-static SettingsFileStamp StampSettingsFile(const char* directory) {
-    SettingsFileStamp stamp = {};
-    char path[MAX_PATH + 16];
-    snprintf(path, sizeof(path), "%svy_bio.dat", directory);
-    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    BY_HANDLE_FILE_INFORMATION info;
-    if (file != INVALID_HANDLE_VALUE) {
-        if (GetFileInformationByHandle(file, &info)) {
-            stamp.exists = 1;
-            stamp.written = info.ftLastWriteTime;
-            stamp.volume = info.dwVolumeSerialNumber;
-            stamp.indexHigh = info.nFileIndexHigh;
-            stamp.indexLow = info.nFileIndexLow;
-        }
-        CloseHandle(file);
-    }
-    return stamp;
-}
-
-/* Opens the settings dialog on a host window. FilterOption reports 1 whatever the
-   user does; the dialog saves only when it is confirmed, so a settings file that
-   was written during the call is the confirmation. */
-static int Options(int argc, char** argv) {
-    const char* dll = NULL;
-    const char* settingsDir = NULL;
-    for (int i = 2; i < argc; i++) {
-        if (!strcmp(argv[i], "--dll") && i + 1 < argc) {
-            dll = argv[++i];
-        } else if (!strcmp(argv[i], "--settings-dir") && i + 1 < argc) {
-            settingsDir = argv[++i];
-        } else {
-            Fail("unknown option %s (see biohost --help)", argv[i]);
-            return 2;
-        }
-    }
-    HWND window = CreateHostWindow(NULL);
-    if (window == NULL) {
-        return Fail("options needs a display: cannot create the host window (error %lu)",
-                    (unsigned long)GetLastError());
-    }
-    char directory[MAX_PATH + 2];
-    int temporary = 0;
-    int status = 1;
-    HMODULE module = NULL;
-    if (PrepareSettingsDir(settingsDir, directory, sizeof(directory), &temporary) &&
-        (module = LoadModule(dll)) != NULL) {
-        FilterOptionFn filterOption = (FilterOptionFn)FindExport(module, "FilterOption");
-        if (filterOption != NULL) {
-            SettingsFileStamp before = StampSettingsFile(directory);
-            int result = filterOption(window, directory);
-            SettingsFileStamp after = StampSettingsFile(directory);
-            int saved = after.exists &&
-                        (!before.exists || CompareFileTime(&before.written, &after.written) != 0 ||
-                         before.volume != after.volume || before.indexHigh != after.indexHigh ||
-                         before.indexLow != after.indexLow);
-            if (result != 1) {
-                Fail("FilterOption returned %d instead of 1", result);
-            } else if (saved) {
-                LoadSettings(directory);
-                PrintText(TEXT_OUT,
-                          "confirmed: saved %svy_bio.dat (birth %d-%d-%d, month %d-%d, background "
-                          "%d,%d,%d)\n",
-                          directory, BioSettings.birthYear, BioSettings.birthMonth,
-                          BioSettings.birthDay, BioSettings.viewYear, BioSettings.viewMonth,
-                          BioSettings.backRed, BioSettings.backGreen, BioSettings.backBlue);
-                status = 0;
-            } else {
-                PrintText(TEXT_OUT, "not confirmed: the settings file was not written\n");
-                status = 0;
-            }
-        }
-        FreeLibrary(module);
-    }
-    if (temporary) {
-        RemoveTemporaryDir(directory);
-    }
-    DestroyWindow(window);
-    return status;
-}
-
 int main(int argc, char** argv) {
     InitTextOut();
-    if (argc < 2 || !strcmp(argv[1], "--help") || !strcmp(argv[1], "-h")) {
-        PrintText(argc < 2 ? TEXT_ERR : TEXT_OUT, "%s", USAGE);
-        return argc < 2 ? 2 : 0;
+    if (argc < 2) {
+        PrintUsage();
+        return 2;
+    }
+    if (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h")) {
+        return Help(NULL);
+    }
+    if (!strcmp(argv[1], "help")) {
+        return Help(argc > 2 ? argv[2] : NULL);
+    }
+    if (AsksForHelp(argc, argv)) {
+        return Help(argv[1]);
     }
     if (!strcmp(argv[1], "render")) {
         return Render(argc, argv);
@@ -517,6 +429,9 @@ int main(int argc, char** argv) {
     if (!strcmp(argv[1], "options")) {
         return Options(argc, argv);
     }
+    if (!strcmp(argv[1], "set")) {
+        return Set(argc, argv);
+    }
     if (!strcmp(argv[1], "view")) {
         return View(argc, argv);
     }
@@ -526,6 +441,6 @@ int main(int argc, char** argv) {
     if (!strcmp(argv[1], "compat")) {
         return Compat(argc, argv);
     }
-    Fail("unknown command %s (see biohost --help)", argv[1]);
+    Fail("unknown command %s (see biohost help)", argv[1]);
     return 2;
 }

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "image_file.h"
+#include "system_message.h"
 
 static int HasExtension(const char* path, const char* extension) {
     size_t length = strlen(path);
@@ -115,7 +116,6 @@ int WriteImageFile(const char* path, const PackedDib* image, char* error, int er
     }
     DWORD code = GetLastError();
     DeleteFileA(tempPath);
-    snprintf(error, errorSize, "output file %s cannot be written (error %lu)", path,
-             (unsigned long)code);
+    snprintf(error, errorSize, "output file %s cannot be written: %s", path, SystemMessage(code));
     return 0;
 }

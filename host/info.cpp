@@ -6,13 +6,12 @@
 #include <string.h>
 
 #include "host.h"
+#include "report.h"
 #include "text_out.h"
 #include "../chart/chart.h"
 #include "../settings/settings.h"
 
-static const char* const CYCLE_NAMES[3] = {"physical", "emotional", "intellectual"};
-
-enum { MAX_MONTH_DAYS = 31 };
+const char* const CYCLE_NAMES[3] = {"physical", "emotional", "intellectual"};
 
 /* Day d of the month is the chart's column at t = d - 1 days from its left
    edge: the day count runs to the start of the month, so the first day starts
@@ -20,19 +19,6 @@ enum { MAX_MONTH_DAYS = 31 };
 static double DayStartPercent(int cycle, int phase, int day) {
     return CurveSine(&ChartCurves[cycle], phase, (double)(day - 1)) * 100.0;
 }
-
-struct MonthReport {
-    int birth[3], month[2];
-    int monthDays, dayCount;
-    int phases[3];
-    double percent[3][MAX_MONTH_DAYS + 1]; /* [cycle][day], day 1 to monthDays */
-    /* Per cycle, the days on which the curve crosses the zero line (from the
-       start of the day up to the start of the next), and the days whose value
-       is a high or a low peak among its neighbours. */
-    int critical[3][MAX_MONTH_DAYS], criticalCount[3];
-    int high[3][MAX_MONTH_DAYS], highCount[3];
-    int low[3][MAX_MONTH_DAYS], lowCount[3];
-};
 
 static void BuildReport(MonthReport* report) {
     const BioSettingsRecord* s = &BioSettings;
@@ -42,6 +28,9 @@ static void BuildReport(MonthReport* report) {
     report->month[0] = s->viewYear;
     report->month[1] = s->viewMonth;
     report->monthDays = MonthDays[ClampMonth(s->viewMonth)];
+    for (int day = 1; day <= report->monthDays; day++) {
+        report->weekday[day] = Weekday(s->viewYear, ClampMonth(s->viewMonth), day);
+    }
     report->dayCount =
         DaysFromBirth(s->birthYear, s->birthMonth, s->birthDay, s->viewYear, s->viewMonth);
     CyclePhaseSet phases = CyclePhases(report->dayCount);
@@ -82,6 +71,19 @@ static void FormatDays(const int* days, int count, char* text, size_t size) {
     }
 }
 
+void FormatPercent(double value, char* text, size_t size) {
+    snprintf(text, size, "%.1f", value);
+    /* A value just below zero rounds to zero, which has no sign. */
+    if (!strcmp(text, "-0.0")) {
+        snprintf(text, size, "0.0");
+    }
+}
+
+/* The date of day d of the month shown, as its calendar counts it. */
+static void FormatDate(const MonthReport* r, int day, char* text, size_t size) {
+    snprintf(text, size, "%04d-%02d-%02d", r->month[0], ClampMonth(r->month[1]), day);
+}
+
 static void PrintTable(const MonthReport* r) {
     PrintText(TEXT_OUT, "birth date %d-%02d-%02d, month shown %d-%02d (%d days)\n", r->birth[0],
               r->birth[1], r->birth[2], r->month[0], r->month[1], r->monthDays);
@@ -89,10 +91,16 @@ static void PrintTable(const MonthReport* r) {
               "day count %d; phases: physical %d of 23, emotional %d of 28, intellectual %d of "
               "33\n\n",
               r->dayCount, r->phases[0], r->phases[1], r->phases[2]);
-    PrintText(TEXT_OUT, "day  physical  emotional  intellectual   (percent)\n");
+    PrintText(TEXT_OUT,
+              "day  date        weekday  physical  emotional  intellectual   (percent)\n");
     for (int day = 1; day <= r->monthDays; day++) {
-        PrintText(TEXT_OUT, "%3d  %8.1f  %9.1f  %12.1f\n", day, r->percent[0][day],
-                  r->percent[1][day], r->percent[2][day]);
+        char date[32], values[3][32];
+        FormatDate(r, day, date, sizeof(date));
+        for (int c = 0; c < 3; c++) {
+            FormatPercent(r->percent[c][day], values[c], sizeof(values[c]));
+        }
+        PrintText(TEXT_OUT, "%3d  %s  %-7s  %8s  %9s  %12s\n", day, date,
+                  WEEKDAY_NAMES[r->weekday[day]], values[0], values[1], values[2]);
     }
     static const char* const LIST_NAMES[3] = {"critical days (crossing zero)", "high peaks",
                                               "low peaks"};
@@ -129,10 +137,15 @@ static void PrintJson(const MonthReport* r) {
               r->phases[0], r->phases[1], r->phases[2]);
     PrintText(TEXT_OUT, "  \"days\": [\n");
     for (int day = 1; day <= r->monthDays; day++) {
+        char date[32], values[3][32];
+        FormatDate(r, day, date, sizeof(date));
+        for (int c = 0; c < 3; c++) {
+            FormatPercent(r->percent[c][day], values[c], sizeof(values[c]));
+        }
         PrintText(TEXT_OUT,
-                  "    {\"day\": %d, \"physical\": %.1f, \"emotional\": %.1f, "
-                  "\"intellectual\": %.1f}%s\n",
-                  day, r->percent[0][day], r->percent[1][day], r->percent[2][day],
+                  "    {\"day\": %d, \"date\": \"%s\", \"weekday\": \"%s\", \"physical\": %s, "
+                  "\"emotional\": %s, \"intellectual\": %s}%s\n",
+                  day, date, WEEKDAY_NAMES[r->weekday[day]], values[0], values[1], values[2],
                   day < r->monthDays ? "," : "");
     }
     PrintText(TEXT_OUT, "  ],\n");
@@ -144,14 +157,54 @@ static void PrintJson(const MonthReport* r) {
     PrintText(TEXT_OUT, "\n}\n");
 }
 
+/* One line per day; the critical column names the cycles that cross zero
+   during the day, separated by spaces. */
+static void PrintCsv(const MonthReport* r) {
+    PrintText(TEXT_OUT, "day,date,weekday,physical,emotional,intellectual,critical\n");
+    for (int day = 1; day <= r->monthDays; day++) {
+        char date[32], values[3][32], critical[64] = "";
+        FormatDate(r, day, date, sizeof(date));
+        for (int c = 0; c < 3; c++) {
+            FormatPercent(r->percent[c][day], values[c], sizeof(values[c]));
+            for (int i = 0; i < r->criticalCount[c]; i++) {
+                if (r->critical[c][i] == day) {
+                    size_t used = strlen(critical);
+                    snprintf(critical + used, sizeof(critical) - used, "%s%s", used ? " " : "",
+                             CYCLE_NAMES[c]);
+                }
+            }
+        }
+        PrintText(TEXT_OUT, "%d,%s,%s,%s,%s,%s,%s\n", day, date, WEEKDAY_NAMES[r->weekday[day]],
+                  values[0], values[1], values[2], critical);
+    }
+}
+
+enum ReportForm { REPORT_TABLE, REPORT_JSON, REPORT_CSV, REPORT_PLOT };
+
 int Info(int argc, char** argv) {
+    static const struct {
+        const char* flag;
+        ReportForm form;
+    } FORMS[] = {{"--json", REPORT_JSON}, {"--csv", REPORT_CSV}, {"--plot", REPORT_PLOT}};
     const char* settingsDir = NULL;
-    int json = 0, hasBirth = 0, hasMonth = 0;
-    int birth[3], month[2];
+    ReportForm form = REPORT_TABLE;
+    const char* formFlag = NULL;
+    SettingOptions options = {};
     for (int i = 2; i < argc; i++) {
         const char* name = argv[i];
-        if (!strcmp(name, "--json")) {
-            json = 1;
+        int isForm = 0;
+        for (const auto& f : FORMS) {
+            if (!strcmp(name, f.flag)) {
+                if (formFlag != NULL && strcmp(formFlag, name)) {
+                    Fail("%s and %s: choose one report form", formFlag, name);
+                    return 2;
+                }
+                form = f.form;
+                formFlag = f.flag;
+                isForm = 1;
+            }
+        }
+        if (isForm) {
             continue;
         }
         static const char* const names[] = {"--settings-dir", "--birth", "--month", NULL};
@@ -161,47 +214,32 @@ int Info(int argc, char** argv) {
         }
         if (!strcmp(name, "--settings-dir")) {
             settingsDir = value;
-        } else if (!strcmp(name, "--birth")) {
-            if (!ParseDate(value, birth)) {
-                Fail("--birth %s: expected YYYY-MM-DD with year 1 to 3000, month 1 to 12, day 1 "
-                     "to 31",
-                     value);
-                return 2;
-            }
-            hasBirth = 1;
-        } else {
-            if (!ParseMonth(value, month)) {
-                Fail("--month %s: expected YYYY-MM with year 1 to 3000, month 1 to 12", value);
-                return 2;
-            }
-            hasMonth = 1;
+        } else if (!ReadSettingOption(name, value, &options)) {
+            return 2;
         }
     }
     char directory[MAX_PATH + 2];
-    int temporary = 0;
-    if (!PrepareSettingsDir(settingsDir, directory, sizeof(directory), &temporary)) {
+    if (!PrepareSettingsDir(settingsDir, directory, sizeof(directory))) {
         return 1;
     }
     /* Read only: the options change this report, never the settings file. */
     LoadSettings(directory);
-    if (temporary) {
-        RemoveTemporaryDir(directory);
-    }
-    if (hasBirth) {
-        BioSettings.birthYear = birth[0];
-        BioSettings.birthMonth = birth[1];
-        BioSettings.birthDay = birth[2];
-    }
-    if (hasMonth) {
-        BioSettings.viewYear = month[0];
-        BioSettings.viewMonth = month[1];
-    }
+    ApplySettingOptions(&options);
     static MonthReport report;
     BuildReport(&report);
-    if (json) {
+    switch (form) {
+    case REPORT_JSON:
         PrintJson(&report);
-    } else {
+        break;
+    case REPORT_CSV:
+        PrintCsv(&report);
+        break;
+    case REPORT_PLOT:
+        PrintPlot(&report, PlotWidth());
+        break;
+    default:
         PrintTable(&report);
+        break;
     }
     return 0;
 }

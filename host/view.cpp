@@ -4,7 +4,6 @@
    completion message has arrived. */
 #include <windows.h>
 #include <commdlg.h>
-#include <shlobj.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -239,22 +238,12 @@ static HMENU CreateViewMenu(void) {
     return bar;
 }
 
-/* The settings folder of this user, created on first use and named once. */
+/* The settings home, named once. */
 static int UserSettingsDir(char* directory, size_t size) {
-    char base[MAX_PATH];
-    if (FAILED(SHGetFolderPathA(NULL, CSIDL_APPDATA | CSIDL_FLAG_CREATE, NULL, 0, base))) {
-        return Fail("cannot find this user's application data folder"), 0;
+    if (!SettingsHome(directory, size)) {
+        return 0;
     }
-    int n = snprintf(directory, size, "%s\\biohost\\", base);
-    if (n < 0 || (size_t)n >= size || n > SETTINGS_MAX_DIRECTORY) {
-        return Fail("the settings folder %s\\biohost is too long a path", base), 0;
-    }
-    if (!CreateDirectoryA(directory, NULL) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        return Fail("cannot create the settings folder %s (error %lu)", directory,
-                    (unsigned long)GetLastError()),
-               0;
-    }
-    PrintText(TEXT_OUT, "settings: %s\n", directory);
+    PrintText(TEXT_OUT, "settings: %s\n", ShownPath(directory));
     return 1;
 }
 
@@ -358,11 +347,10 @@ int View(int argc, char** argv) {
                             (int)(sizeof(viewTitle) / sizeof(viewTitle[0])));
         /* The window first: without a display that is the one line said, and
            no settings folder is left behind. */
-        int temporary = 0;
         if (CreateViewWindow(size[0], size[1]) != NULL) {
-            int ready = settingsDir != NULL ? PrepareSettingsDir(settingsDir, viewDirectory,
-                                                                 sizeof(viewDirectory), &temporary)
-                                            : UserSettingsDir(viewDirectory, sizeof(viewDirectory));
+            int ready = settingsDir != NULL
+                            ? PrepareSettingsDir(settingsDir, viewDirectory, sizeof(viewDirectory))
+                            : UserSettingsDir(viewDirectory, sizeof(viewDirectory));
             if (ready) {
                 status = RunViewWindow();
             } else {

@@ -97,12 +97,12 @@ int Weekday(int year, int month, int day) {
     return (int)(weekday < 0 ? weekday + 7 : weekday);
 }
 
-int ParseDate(const char* text, int* date) {
+static int ParseDate(const char* text, int* date) {
     static const int low[] = {1, 1, 1}, high[] = {3000, 12, 31};
     return ParseFields(text, '-', 3, low, high, date) && date[2] <= RealMonthDays(date[0], date[1]);
 }
 
-int ParseMonth(const char* text, int* month) {
+static int ParseMonth(const char* text, int* month) {
     static const int low[] = {1, 1}, high[] = {3000, 12};
     return ParseFields(text, '-', 2, low, high, month);
 }
@@ -414,11 +414,11 @@ int main(int argc, char** argv) {
     if (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h")) {
         return Help(NULL);
     }
-    if (!strcmp(argv[1], "help")) {
-        return Help(argc > 2 ? argv[2] : NULL);
-    }
     if (AsksForHelp(argc, argv)) {
         return Help(argv[1]);
+    }
+    if (!strcmp(argv[1], "help")) {
+        return Help(argc > 2 ? argv[2] : NULL);
     }
     if (!strcmp(argv[1], "render")) {
         return Render(argc, argv);

@@ -53,9 +53,7 @@ int Compat(int argc, char** argv) {
             return 2;
         }
         int isMan = !strcmp(name, "--man");
-        if (!ParseDate(value, isMan ? man : woman)) {
-            Fail("%s %s: expected YYYY-MM-DD with year 1 to 3000, month 1 to 12, day 1 to 31", name,
-                 value);
+        if (!ReadDateOption(name, value, isMan ? man : woman)) {
             return 2;
         }
         if (isMan) {

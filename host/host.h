@@ -24,12 +24,9 @@ int ParseFields(const char* text, char separator, int count, const int* low, con
    is one of names (a list ending in NULL); NULL after saying that the option
    is unknown or has no value. */
 const char* OptionValue(int argc, char** argv, int* i, const char* const* names);
-/* YYYY-MM-DD, a real calendar date of year 1 to 3000 (February 29 in leap
-   years alone), and YYYY-MM with year 1 to 3000. */
-int ParseDate(const char* text, int* date);
-int ParseMonth(const char* text, int* month);
-/* ParseDate and ParseMonth for the value of an option: say what is wrong in
-   one line when the value is not one. */
+/* The value of an option as YYYY-MM-DD, a real calendar date of year 1 to
+   3000 (February 29 in leap years alone), or as YYYY-MM with year 1 to 3000;
+   say what is wrong in one line when it is not one. */
 int ReadDateOption(const char* name, const char* value, int* date);
 int ReadMonthOption(const char* name, const char* value, int* month);
 /* The real calendar's day of the week (0 Sunday to 6 Saturday) and its

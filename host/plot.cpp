@@ -116,8 +116,6 @@ void PrintPlot(const MonthReport* r, int width) {
         }
     }
     PrintText(TEXT_OUT, "%s%s\n", axis > 0 ? "day  |" : "", line);
-    PrintText(TEXT_OUT,
-              "P physical, E emotional, I intellectual, %c where they meet; crit: the "
-              "cycles that cross zero that day\n",
-              OVERLAP_MARK);
+    PrintText(TEXT_OUT, "P physical, E emotional, I intellectual, %c two or more\n", OVERLAP_MARK);
+    PrintText(TEXT_OUT, "crit: the cycles that cross zero during the day\n");
 }

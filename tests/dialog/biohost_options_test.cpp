@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "resources/resource.h"
@@ -54,8 +55,9 @@ TEST(BiohostOptions, TellsAConfirmedDialogFromACancelledOne) {
     EXPECT_TRUE(found) << confirmed.out;
     EXPECT_TRUE(confirmed.ended);
     EXPECT_EQ(confirmed.exitCode, 0u) << confirmed.out;
-    EXPECT_EQ(confirmed.out.rfind("confirmed: saved ", 0), 0u) << confirmed.out;
-    EXPECT_NE(confirmed.out.find("birth 1999-7-6"), std::string::npos) << confirmed.out;
+    EXPECT_EQ(confirmed.out.rfind("saved ", 0), 0u) << confirmed.out;
+    EXPECT_NE(confirmed.out.find("vy_bio.dat: birth 1999-07-06, month 2000-06"), std::string::npos)
+        << confirmed.out;
     std::vector<unsigned char> saved = ReadFileBytes(directory.File("vy_bio.dat"));
     EXPECT_TRUE(SameBytes(
         IntBytes({1999, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255}), saved));
@@ -64,7 +66,7 @@ TEST(BiohostOptions, TellsAConfirmedDialogFromACancelledOne) {
     ProcessRun unchanged = RunBiohostOptions(
         directory.path, [](HWND dialog) { SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0); },
         &found);
-    EXPECT_EQ(unchanged.out.rfind("confirmed: saved ", 0), 0u) << unchanged.out;
+    EXPECT_EQ(unchanged.out.rfind("saved ", 0), 0u) << unchanged.out;
 
     ProcessRun cancelled = RunBiohostOptions(
         directory.path,
@@ -75,7 +77,96 @@ TEST(BiohostOptions, TellsAConfirmedDialogFromACancelledOne) {
         &found);
     EXPECT_TRUE(found) << cancelled.out;
     EXPECT_EQ(cancelled.exitCode, 0u) << cancelled.out;
-    EXPECT_EQ(cancelled.out.rfind("not confirmed", 0), 0u) << cancelled.out;
+    EXPECT_EQ(cancelled.out.rfind("not changed: the dialog was cancelled", 0), 0u) << cancelled.out;
     EXPECT_TRUE(SameBytes(saved, ReadFileBytes(directory.File("vy_bio.dat"))))
         << "the file changed";
+}
+
+struct DialogSearch {
+    DWORD process;
+    int control;
+    HWND found;
+};
+
+static BOOL CALLBACK FindDialogWith(HWND window, LPARAM lParam) {
+    DialogSearch* search = (DialogSearch*)lParam;
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->process && IsWindowVisible(window) &&
+        GetDlgItem(window, search->control) != nullptr) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+/* The visible dialog of the process that has the control, or null after a
+   bounded wait. */
+static HWND WaitForDialogWith(DWORD processId, int control) {
+    DialogSearch search = {processId, control, nullptr};
+    for (int i = 0; i < 1000 && !search.found; i++) {
+        EnumWindows(FindDialogWith, (LPARAM)&search);
+        if (!search.found) {
+            Sleep(10);
+        }
+    }
+    return search.found;
+}
+
+TEST(BiohostOptions, SaysWhatTheCompatibilityDialogSavedUnderACancelledOne) {
+    TempDir directory;
+    static DWORD process;
+    bool found = false;
+    process = 0;
+    ProcessRun run = RunBiohostOptions(
+        directory.path,
+        [](HWND dialog) {
+            GetWindowThreadProcessId(dialog, &process);
+            /* Posted: the compatibility dialog runs modally inside the command. */
+            PostMessageW(dialog, WM_COMMAND, IDC_COMPATIBILITY, 0);
+            HWND pair = WaitForDialogWith(process, IDC_FEMALE_DAY);
+            if (pair != nullptr) {
+                SendMessageW(GetDlgItem(pair, IDC_FEMALE_YEAR), WM_SETTEXT, 0, (LPARAM)L"2001");
+                SendMessageW(GetDlgItem(pair, IDOK), BM_CLICK, 0, 0);
+            }
+            for (int i = 0; i < 1000 && pair != nullptr && IsWindow(pair); i++) {
+                Sleep(10);
+            }
+            SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+        },
+        &found);
+    EXPECT_TRUE(found) << run.out;
+    EXPECT_EQ(run.exitCode, 0u) << run.out;
+    EXPECT_EQ(run.out.rfind("the settings dialog was cancelled, but the compatibility dialog "
+                            "saved ",
+                            0),
+              0u)
+        << run.out;
+    EXPECT_NE(run.out.find("compatibility 1970-07-06 and 2001-11-16"), std::string::npos)
+        << run.out;
+    EXPECT_TRUE(
+        SameBytes(IntBytes({1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 2001, 11, 16, 245, 245, 255}),
+                  ReadFileBytes(directory.File("vy_bio.dat"))));
+}
+
+TEST(BiohostOptions, SaysWhyAConfirmedDialogCouldNotSave) {
+    TempDir directory;
+    /* A folder where the file would be: the module's save refuses to replace it. */
+    ASSERT_TRUE(CreateDirectoryA(directory.File("vy_bio.dat").c_str(), nullptr));
+    bool found = false;
+    ProcessRun run = RunBiohostOptions(
+        directory.path,
+        [](HWND dialog) {
+            SendMessageW(GetDlgItem(dialog, IDC_BIRTH_YEAR), WM_SETTEXT, 0, (LPARAM)L"1999");
+            SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        },
+        &found);
+    RemoveDirectoryA(directory.File("vy_bio.dat").c_str());
+    EXPECT_TRUE(found) << run.out;
+    EXPECT_EQ(run.exitCode, 1u) << run.out;
+    /* Both streams arrive merged: the one line is the error. */
+    EXPECT_EQ(run.out.rfind("biohost: the settings could not be saved in ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("a folder stands where the settings file would be"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(1, (int)std::count(run.out.begin(), run.out.end(), '\n')) << run.out;
 }

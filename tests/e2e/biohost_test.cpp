@@ -56,16 +56,29 @@ TEST(Biohost, RendersDefaultSizePng) {
     EXPECT_EQ(400u, ReadU32BigEndian(png, 20));
 }
 
-TEST(Biohost, WritesDateAndColourOptionsIntoTheSettingsFile) {
-    TempDir dir;
-    std::string out = dir.File("c.bmp");
-    std::string settings = dir.path.substr(0, dir.path.size() - 1); /* no trailing separator */
-    ProcessRun run = RunBiohost("render --out \"" + out + "\" --settings-dir \"" + settings +
-                                "\" --birth 1985-02-28 --month 2010-12 --background 1,2,3");
+TEST(Biohost, OptionsChangeTheImageButNotTheSettingsFile) {
+    TempDir saved, holding;
+    std::vector<unsigned char> file =
+        IntBytes({1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255});
+    WriteFileBytes(saved.File("vy_bio.dat"), file);
+    /* The record the options describe, saved in a folder of its own. */
+    WriteFileBytes(holding.File("vy_bio.dat"),
+                   IntBytes({1985, 2, 28, 2010, 12, 12, 1970, 7, 6, 1996, 11, 16, 1, 2, 3}));
+    std::string withOptions = saved.File("options.bmp"), fromFile = saved.File("file.bmp");
+    /* Without their trailing separators. */
+    std::string savedDir = saved.path.substr(0, saved.path.size() - 1);
+    std::string holdingDir = holding.path.substr(0, holding.path.size() - 1);
+    ProcessRun run =
+        RunBiohost("render --size 300x200 --out \"" + withOptions + "\" --settings-dir \"" +
+                   savedDir + "\" --birth 1985-02-28 --month 2010-12 --background 1,2,3");
     ASSERT_EQ(0u, run.exitCode) << run.err;
-    std::vector<unsigned char> expected =
-        IntBytes({1985, 2, 28, 2010, 12, 12, 1970, 7, 6, 1996, 11, 16, 1, 2, 3});
-    EXPECT_TRUE(SameBytes(expected, ReadFileBytes(dir.File("vy_bio.dat"))));
+    EXPECT_TRUE(SameBytes(file, ReadFileBytes(saved.File("vy_bio.dat"))));
+    run = RunBiohost("render --size 300x200 --out \"" + fromFile + "\" --settings-dir \"" +
+                     holdingDir + "\"");
+    ASSERT_EQ(0u, run.exitCode) << run.err;
+    EXPECT_TRUE(SameBytes(ReadFileBytes(fromFile), ReadFileBytes(withOptions)));
+    EXPECT_EQ(std::vector<std::string>({"file.bmp", "options.bmp", "vy_bio.dat"}),
+              DirectoryEntries(saved.path));
 }
 
 TEST(Biohost, MistakesGiveOneLineAndNoFile) {
@@ -81,18 +94,19 @@ TEST(Biohost, MistakesGiveOneLineAndNoFile) {
         {"render --out " + quoted + " --size 0x10", "WxH"},
         {"render --out " + quoted + " --birth 2000-13-01", "YYYY-MM-DD"},
         {"render --out " + quoted + " --birth 2000-1-1x", "YYYY-MM-DD"},
+        {"render --out " + quoted + " --birth 1990-02-31", "1990-02 has 28 days"},
         {"render --out " + quoted + " --month 3001-01", "YYYY-MM"},
         {"render --out " + quoted + " --background 1,2,300", "R,G,B"},
         {"render --out " + quoted + " --background 1,2", "R,G,B"},
         {"render --out " + quoted + " --size", "needs a value"},
         {"render", "--out"},
-        {"render --out " + quoted + " --dll \"" + dir.File("none.dll") + "\"", "none.dll"},
+        {"render --out " + quoted + " --dll \"" + dir.File("none.dll") + "\"", "none.dll: "},
         {"render --out " + quoted + " --dll kernel32.dll", "FilterProc"},
         {"render --out " + quoted + " --dll \"" + ProgramDirectory() + "refusing_plugin.dll\"",
          "returned 0"},
         {"render --out " + quoted + " --settings-dir \"" + dir.File("nothere") + "\"",
          "no such directory"},
-        {"render --out \"" + dir.File("missing\\x.bmp") + "\"", "cannot be written"},
+        {"render --out \"" + dir.File("missing\\x.bmp") + "\"", "cannot be written: "},
         {"render --out \"" + dir.File("x.jpg") + "\"", ".png"},
         {"paint", "unknown command"},
     };

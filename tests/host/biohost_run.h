@@ -10,8 +10,7 @@ struct BiohostRun {
 };
 
 /* Runs biohost.exe (beside this program) with the arguments, asking it for
-   UTF-8 as the Linux wrapper does, and collects both streams (small outputs
-   only: they are read once it has ended). */
+   UTF-8 as the Linux wrapper does, and collects both streams. */
 BiohostRun RunBiohost(const std::string& arguments);
 
 /* The UTF-8 form of code page text. */

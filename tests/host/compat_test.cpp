@@ -84,7 +84,7 @@ TEST(BiohostCompat, ScoresAndLinesAreTheModules) {
         {"identical", {1985, 2, 28}, {1985, 2, 28}},
         {"a year apart", {2000, 1, 1}, {2001, 1, 1}},
         {"far apart", {1, 1, 1}, {3000, 12, 31}},
-        {"a day beyond its month", {1990, 2, 31}, {1990, 3, 3}},
+        {"a leap day", {2000, 2, 29}, {1990, 3, 3}},
     };
     for (const Pair& p : PAIRS) {
         SCOPED_TRACE(p.name);

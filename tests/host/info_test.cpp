@@ -22,6 +22,7 @@ struct InfoReport {
     int monthDays = 0, dayCount = 0;
     int phases[3] = {};
     std::vector<std::string> values[3]; /* as printed, day 1 first */
+    std::vector<std::string> dates, weekdays;
     std::vector<int> critical[3], high[3], low[3];
 };
 
@@ -70,13 +71,15 @@ static InfoReport ParseInfo(const std::string& json) {
     for (size_t at = json.find("{\"day\": "); at != std::string::npos;
          at = json.find("{\"day\": ", at + 1)) {
         int day;
-        char v[3][32];
+        char v[3][32], date[16], weekday[4];
         if (sscanf(json.c_str() + at,
-                   "{\"day\": %d, \"physical\": %31[^,], \"emotional\": %31[^,], "
-                   "\"intellectual\": %31[^}]}",
-                   &day, v[0], v[1], v[2]) != 4) {
+                   "{\"day\": %d, \"date\": \"%15[^\"]\", \"weekday\": \"%3[^\"]\", "
+                   "\"physical\": %31[^,], \"emotional\": %31[^,], \"intellectual\": %31[^}]}",
+                   &day, date, weekday, v[0], v[1], v[2]) != 6) {
             return report;
         }
+        report.dates.push_back(date);
+        report.weekdays.push_back(weekday);
         for (int c = 0; c < 3; c++) {
             report.values[c].push_back(v[c]);
         }
@@ -101,19 +104,29 @@ static const Setting SETTINGS[] = {
     {"a day beyond its month", {1990, 2, 31}, {1990, 6}},
 };
 
-static std::string InfoArguments(const Setting& s) {
-    char text[96];
-    snprintf(text, sizeof(text), "--birth %d-%d-%d --month %d-%d", s.birth[0], s.birth[1],
-             s.birth[2], s.month[0], s.month[1]);
-    return text;
+/* A settings folder holding the row's dates (the rest the defaults): a file
+   may hold dates that the command line refuses, such as February 31. */
+static std::string SettingsArguments(const Setting& s, const TempDir& dir) {
+    WriteFileBytes(dir.File("vy_bio.dat"),
+                   IntBytes({s.birth[0], s.birth[1], s.birth[2], s.month[0], s.month[1], 12, 1970,
+                             7, 6, 1996, 11, 16, 245, 245, 255}));
+    return "--settings-dir \"" + dir.path.substr(0, dir.path.size() - 1) + "\"";
 }
 
 static InfoReport RunInfo(const Setting& s) {
-    BiohostRun run = RunBiohost("info --json " + InfoArguments(s));
+    TempDir dir;
+    BiohostRun run = RunBiohost("info --json " + SettingsArguments(s, dir));
     EXPECT_EQ(0u, run.exitCode) << run.err;
     InfoReport report = ParseInfo(run.out);
     EXPECT_TRUE(report.parsed) << run.out;
     return report;
+}
+
+/* One decimal as info prints it: a value that rounds to zero has no sign. */
+static std::string Percent(double value) {
+    char text[32];
+    snprintf(text, sizeof(text), "%.1f", value);
+    return strcmp(text, "-0.0") ? text : "0.0";
 }
 
 TEST(BiohostInfo, NumbersAreTheModulesCountPhasesAndSines) {
@@ -129,10 +142,9 @@ TEST(BiohostInfo, NumbersAreTheModulesCountPhasesAndSines) {
             EXPECT_EQ(expectedPhases[c], report.phases[c]) << CYCLES[c];
             ASSERT_EQ((size_t)MonthDays[s.month[1]], report.values[c].size()) << CYCLES[c];
             for (int day = 1; day <= MonthDays[s.month[1]]; day++) {
-                char expected[32];
-                snprintf(expected, sizeof(expected), "%.1f",
-                         CurveSine(&ChartCurves[c], expectedPhases[c], day - 1) * 100.0);
-                EXPECT_EQ(expected, report.values[c][day - 1]) << CYCLES[c] << " day " << day;
+                EXPECT_EQ(Percent(CurveSine(&ChartCurves[c], expectedPhases[c], day - 1) * 100.0),
+                          report.values[c][day - 1])
+                    << CYCLES[c] << " day " << day;
             }
         }
     }
@@ -193,7 +205,7 @@ TEST(BiohostInfo, SignsAndCrossingsAgreeWithTheChart) {
         char size[32];
         snprintf(size, sizeof(size), " --size %dx%d", CHART_W, CHART_H);
         BiohostRun render =
-            RunBiohost("render --out \"" + out + "\"" + size + " " + InfoArguments(s));
+            RunBiohost("render --out \"" + out + "\"" + size + " " + SettingsArguments(s, dir));
         ASSERT_EQ(0u, render.exitCode) << render.err;
         Bmp chart = {ReadFileBytes(out)};
         ASSERT_EQ(54u + ((size_t)CHART_W * 3 + 3) / 4 * 4 * CHART_H, chart.bytes.size());
@@ -266,6 +278,10 @@ TEST(BiohostInfo, MistakesGiveOneLineAndNoReport) {
         {"month without a year", "info --month 06", "YYYY-MM"},
         {"year 0", "info --birth 0-1-1", "YYYY-MM-DD"},
         {"day 32", "info --birth 2000-1-32", "YYYY-MM-DD"},
+        {"February 31", "info --birth 1990-02-31", "1990-02 has 28 days"},
+        {"February 29 of a common year", "info --birth 1900-02-29", "1900-02 has 28 days"},
+        {"April 31", "info --birth 2000-04-31", "2000-04 has 30 days"},
+        {"two report forms", "info --json --csv", "choose one"},
         {"trailing text", "info --birth 2000-1-1x", "YYYY-MM-DD"},
         {"missing value", "info --birth", "needs a value"},
         {"missing directory", "info --settings-dir \"" + dir.File("nothere") + "\"",

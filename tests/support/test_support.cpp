@@ -210,6 +210,21 @@ static std::string ReadAll(HANDLE pipe) {
     return text;
 }
 
+/* What the pipe holds now, without waiting for more. */
+static void ReadAvailable(HANDLE pipe, std::string* text) {
+    DWORD available = 0;
+    while (pipe != nullptr && PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) &&
+           available > 0) {
+        char buffer[4096];
+        DWORD got = 0;
+        DWORD want = available < sizeof(buffer) ? available : (DWORD)sizeof(buffer);
+        if (!ReadFile(pipe, buffer, want, &got, nullptr) || got == 0) {
+            return;
+        }
+        text->append(buffer, got);
+    }
+}
+
 ProcessRun RunProgram(const std::string& commandLine, bool mergeErrors,
                       const std::function<void(const PROCESS_INFORMATION&)>& whileRunning,
                       DWORD timeoutMs) {
@@ -247,15 +262,24 @@ ProcessRun RunProgram(const std::string& commandLine, bool mergeErrors,
         if (whileRunning) {
             whileRunning(process);
         }
-        run.ended = WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0;
+        /* The pipes are emptied while the program runs, so that an output
+           larger than a pipe holds cannot stall it. */
+        DWORD start = GetTickCount();
+        DWORD wait;
+        while ((wait = WaitForSingleObject(process.hProcess, 10)) == WAIT_TIMEOUT &&
+               GetTickCount() - start < timeoutMs) {
+            ReadAvailable(outRead, &run.out);
+            ReadAvailable(errRead, &run.err);
+        }
+        run.ended = wait == WAIT_OBJECT_0;
         if (!run.ended) {
             TerminateProcess(process.hProcess, 99);
             WaitForSingleObject(process.hProcess, INFINITE);
         }
         GetExitCodeProcess(process.hProcess, &run.exitCode);
-        run.out = ReadAll(outRead);
+        run.out += ReadAll(outRead);
         if (errRead != nullptr) {
-            run.err = ReadAll(errRead);
+            run.err += ReadAll(errRead);
         }
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);

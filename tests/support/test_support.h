@@ -149,8 +149,7 @@ struct ProcessRun {
 
 /* Runs a command line with its standard output and error on pipes. While it
    runs, whileRunning (if given) may drive it; then the program has up to
-   timeoutMs to end. Outputs are read once it has ended, so they must fit the
-   pipes (a few kilobytes). */
+   timeoutMs to end, while its outputs are read as they come. */
 ProcessRun RunProgram(const std::string& commandLine, bool mergeErrors,
                       const std::function<void(const PROCESS_INFORMATION&)>& whileRunning = nullptr,
                       DWORD timeoutMs = 60000);

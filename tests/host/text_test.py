@@ -6,7 +6,9 @@ usage: text_test.py BUILD_DIR"""
 import os
 import pty
 import subprocess
+import shutil
 import sys
+import tempfile
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -15,8 +17,12 @@ BUILD = sys.argv[1]
 TITLE = "생채 리듬 그래프"
 
 
+# A settings home of this test's own, never the user's.
+HOME = tempfile.mkdtemp(prefix="biohost-text-")
+
+
 def environment():
-    env = dict(os.environ, BIOHOST_BUILD=BUILD)
+    env = dict(os.environ, BIOHOST_BUILD=BUILD, XDG_CONFIG_HOME=HOME)
     env.pop("BIO_WINE_LOCALE", None)
     env.pop("BIOHOST_PREFIX", None)
     # A fresh machine: the wrapper's Korean locale is not generated there.
@@ -103,4 +109,7 @@ class TextTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1])
+    try:
+        unittest.main(argv=sys.argv[:1])
+    finally:
+        shutil.rmtree(HOME, ignore_errors=True)

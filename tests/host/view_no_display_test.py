@@ -4,10 +4,10 @@ leaves no settings folder behind.
 
 usage: view_no_display_test.py BUILD_DIR PREFIX (a prefix no display test uses)"""
 import os
-import pwd
 import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -16,10 +16,10 @@ BUILD, PREFIX = sys.argv[1], sys.argv[2]
 
 class ViewWithoutDisplay(unittest.TestCase):
     def test_one_line_and_a_failure(self):
-        folder = os.path.join(PREFIX, "drive_c", "users", pwd.getpwuid(os.getuid()).pw_name,
-                              "AppData", "Roaming", "biohost")
-        shutil.rmtree(folder, ignore_errors=True)
-        env = dict(os.environ, BIOHOST_BUILD=BUILD, BIOHOST_PREFIX=PREFIX)
+        config = tempfile.mkdtemp(prefix="biohost-no-display-")
+        self.addCleanup(shutil.rmtree, config, ignore_errors=True)
+        folder = os.path.join(config, "biohost")
+        env = dict(os.environ, BIOHOST_BUILD=BUILD, BIOHOST_PREFIX=PREFIX, XDG_CONFIG_HOME=config)
         env.pop("DISPLAY", None)
         run = subprocess.run([os.path.join(ROOT, "host", "biohost"), "view"],
                              capture_output=True, env=env, timeout=120)

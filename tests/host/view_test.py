@@ -4,7 +4,6 @@
 
 usage: view_test.py BUILD_DIR PREFIX   (DISPLAY must name the display to use)"""
 import os
-import pwd
 import shutil
 import struct
 import subprocess
@@ -231,14 +230,15 @@ class ViewTest(unittest.TestCase):
         self.assertEqual([], [line for line in viewer.lines if line.startswith("rendered")])
 
     def test_per_user_settings_survive_a_restart(self):
-        folder = os.path.join(PREFIX, "drive_c", "users", pwd.getpwuid(os.getuid()).pw_name,
-                              "AppData", "Roaming", "biohost")
-        shutil.rmtree(folder, ignore_errors=True)
+        """The settings home of every command: options, set, render and info
+        share it with the view."""
+        config = os.path.join(self.work, "config")
+        folder = os.path.join(config, "biohost")
+        os.environ["XDG_CONFIG_HOME"] = config
         try:
             viewer = self.viewer = Viewer()
             viewer.wait_line("rendered 600x400")
-            self.assertTrue(viewer.lines[0].startswith("settings: C:\\"), viewer.lines)
-            self.assertTrue(viewer.lines[0].endswith("\\biohost\\"), viewer.lines)
+            self.assertEqual("settings: " + folder, viewer.lines[0].rstrip("/"), viewer.lines)
             self.assertEqual(1, sum(line.startswith("settings:") for line in viewer.lines))
             window = viewer.window()
             confirm_year(open_options(window), 1991)
@@ -251,7 +251,7 @@ class ViewTest(unittest.TestCase):
             window = viewer.window()
             self.assertIn("birth date 1991-07-06", xdotool("getwindowname", window))
         finally:
-            shutil.rmtree(folder, ignore_errors=True)
+            del os.environ["XDG_CONFIG_HOME"]
 
 
 if __name__ == "__main__":

@@ -95,7 +95,7 @@ wait "$host_pid"
 host_status=$?
 host_pid=
 [ "$host_status" -eq 0 ] || finish 1 "biohost exited with status $host_status"
-grep -q '^confirmed: saved ' "$out" || finish 1 "biohost does not report a saved file"
+grep -q '^saved ' "$out" || finish 1 "biohost does not report a saved file"
 
 [ -f "$dir/vy_bio.dat" ] || finish 1 "no settings file"
 values=$(od -An -v -t d4 "$dir/vy_bio.dat" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')

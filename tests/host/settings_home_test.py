@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""One settings home through the Linux wrapper: "biohost options" driven with
+real X key presses (xdotool), "set", "render" and "info", with HOME and
+XDG_CONFIG_HOME at temporary folders.
+
+usage: settings_home_test.py BUILD_DIR PREFIX   (DISPLAY must name the display to use)"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+from x_session import all_windows, new_window, xdotool  # noqa: E402
+
+BUILD, PREFIX = sys.argv[1], sys.argv[2]
+BIOHOST = os.path.join(ROOT, "host", "biohost")
+DEFAULTS = [1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255]
+SETTINGS_TITLE = "생체 리듬"  # the settings dialog's caption
+
+
+def stop_prefix_server():
+    """The prefix's server must start with this test's display."""
+    env = dict(os.environ, WINEPREFIX=os.path.abspath(PREFIX))
+    for flag in ("-k", "-w"):
+        subprocess.run(["wineserver", flag], env=env, capture_output=True, timeout=60)
+
+
+def setUpModule():
+    stop_prefix_server()
+
+
+def tearDownModule():
+    stop_prefix_server()
+
+
+def settings_ints(path):
+    with open(path, "rb") as file:
+        data = file.read()
+    return list(struct.unpack("<15i", data)) if len(data) == 60 else data
+
+
+class SettingsHome(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="biohost-home-")
+        self.home = os.path.join(self.work, "home")
+        os.mkdir(self.home)
+        self.env = dict(os.environ, BIOHOST_BUILD=BUILD, BIOHOST_PREFIX=PREFIX, HOME=self.home)
+        self.env.pop("XDG_CONFIG_HOME", None)
+        self.env.pop("BIO_WINE_LOCALE", None)
+        self.folder = os.path.join(self.home, ".config", "biohost")
+
+    def tearDown(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def use_xdg(self):
+        config = os.path.join(self.work, "xdg")
+        self.env["XDG_CONFIG_HOME"] = config
+        self.folder = os.path.join(config, "biohost")
+
+    def file(self):
+        return os.path.join(self.folder, "vy_bio.dat")
+
+    def run_biohost(self, *arguments):
+        return subprocess.run([BIOHOST, *arguments], capture_output=True, text=True,
+                              env=self.env, timeout=120)
+
+    def run_options(self, *keys):
+        """biohost options, its dialog given the keys; its result."""
+        known = all_windows()
+        process = subprocess.Popen([BIOHOST, "options"], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True, env=self.env)
+        try:
+            dialog = new_window(known, SETTINGS_TITLE)
+            xdotool("windowfocus", "--sync", dialog)
+            for key in keys:
+                xdotool(*key)
+            out, err = process.communicate(timeout=60)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.communicate()
+        return process.returncode, out, err
+
+    def test_options_set_render_and_info_share_the_home(self):
+        run = self.run_biohost("set", "--birth", "1985-02-28")
+        self.assertEqual(0, run.returncode, run.stderr)
+        self.assertEqual("saved %s: birth 1985-02-28, month 2000-06, background 245,245,255, "
+                         "compatibility 1970-07-06 and 1996-11-16\n" % self.file(), run.stdout)
+
+        # The year field has the focus with its text selected: typing replaces it.
+        status, out, err = self.run_options(("type", "1991"), ("key", "Return"))
+        self.assertEqual(0, status, err)
+        self.assertTrue(out.startswith("saved %s: birth 1991-02-28," % self.file()), out)
+        saved = [1991, 2, 28] + DEFAULTS[3:]
+        self.assertEqual(saved, settings_ints(self.file()))
+
+        run = self.run_biohost("info")
+        self.assertTrue(run.stdout.startswith("birth date 1991-02-28, month shown 2000-06"),
+                        run.stdout[:80])
+        home_png = os.path.join(self.work, "home.png")
+        dir_png = os.path.join(self.work, "dir.png")
+        run = self.run_biohost("render", "--out", home_png)
+        self.assertEqual("wrote %s (600x400)\n" % home_png, run.stdout, run.stderr)
+        self.run_biohost("render", "--settings-dir", self.folder, "--out", dir_png)
+        with open(home_png, "rb") as a, open(dir_png, "rb") as b:
+            self.assertTrue(a.read() == b.read(), "the home's render differs from the folder's")
+
+        before = open(self.file(), "rb").read()
+        run = self.run_biohost("render", "--birth", "2001-01-01", "--background", "0,0,0",
+                               "--out", home_png)
+        self.assertEqual(0, run.returncode, run.stderr)
+        self.assertTrue(before == open(self.file(), "rb").read(), "render changed the file")
+        self.assertEqual(["vy_bio.dat"], os.listdir(self.folder))
+
+    def test_a_cancelled_dialog_leaves_the_file(self):
+        self.use_xdg()
+        self.assertEqual(0, self.run_biohost("set", "--month", "2026-01").returncode)
+        before = open(self.file(), "rb").read()
+        status, out, err = self.run_options(("type", "1999"), ("key", "Escape"))
+        self.assertEqual(0, status, err)
+        self.assertEqual("not changed: the dialog was cancelled; %s is as it was\n" % self.file(),
+                         out)
+        self.assertTrue(before == open(self.file(), "rb").read(), "the file changed")
+
+    def test_a_save_that_cannot_land_is_said_with_its_reason(self):
+        self.use_xdg()
+        os.makedirs(self.file())  # a folder where the file would be
+        status, out, err = self.run_options(("type", "1999"), ("key", "Return"))
+        self.assertEqual(1, status, out)
+        self.assertEqual("", out)
+        self.assertEqual("biohost: the settings could not be saved in %s: a folder stands where "
+                         "the settings file would be\n" % self.file(), err)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])

@@ -170,3 +170,42 @@ TEST(BiohostOptions, SaysWhyAConfirmedDialogCouldNotSave) {
         << run.out;
     EXPECT_EQ(1, (int)std::count(run.out.begin(), run.out.end(), '\n')) << run.out;
 }
+
+TEST(BiohostOptions, SaysThatTheFinalSaveFailedAfterTheCompatibilityDialogSaved) {
+    TempDir directory;
+    static DWORD process;
+    static HANDLE held;
+    static std::string file;
+    file = directory.File("vy_bio.dat");
+    held = INVALID_HANDLE_VALUE;
+    bool found = false;
+    ProcessRun run = RunBiohostOptions(
+        directory.path,
+        [](HWND dialog) {
+            GetWindowThreadProcessId(dialog, &process);
+            PostMessageW(dialog, WM_COMMAND, IDC_COMPATIBILITY, 0);
+            HWND pair = WaitForDialogWith(process, IDC_FEMALE_DAY);
+            if (pair != nullptr) {
+                SendMessageW(GetDlgItem(pair, IDOK), BM_CLICK, 0, 0);
+            }
+            for (int i = 0; i < 1000 && pair != nullptr && IsWindow(pair); i++) {
+                Sleep(10);
+            }
+            /* Held without write sharing until biohost has ended: the settings
+               dialog's own save is refused. */
+            held = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+            SendMessageW(GetDlgItem(dialog, IDC_BIRTH_YEAR), WM_SETTEXT, 0, (LPARAM)L"1999");
+            SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        },
+        &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held) << "the compatibility dialog saved no file";
+    CloseHandle(held);
+    EXPECT_TRUE(found) << run.out;
+    EXPECT_EQ(run.exitCode, 1u) << run.out;
+    EXPECT_EQ(run.out.rfind("biohost: the settings could not be saved in ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("the settings file cannot be replaced: "), std::string::npos) << run.out;
+    EXPECT_TRUE(
+        SameBytes(IntBytes({1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255}),
+                  ReadFileBytes(file)));
+}

@@ -1,10 +1,19 @@
 """Driving Wine windows on an X display the way a user does: xdotool for real
 key presses and pointer moves, xwd for pictures. Shared by the biohost view
 tests and the gallery script."""
+import os
 import subprocess
 import time
 
 import xwd_image
+
+
+def stop_prefix_server(prefix):
+    """Wine ties a prefix's desktop to the display its server first met: a
+    test's prefix server must start with its display and end with it."""
+    env = dict(os.environ, WINEPREFIX=os.path.abspath(prefix))
+    for flag in ("-k", "-w"):
+        subprocess.run(["wineserver", flag], env=env, capture_output=True, timeout=60)
 
 
 def xdotool(*args, timeout=30):

@@ -113,25 +113,33 @@ static HWND WaitForDialogWith(DWORD processId, int control) {
     return search.found;
 }
 
+/* Opens the compatibility dialog from the settings dialog (posted: it runs
+   modally inside the command), sets the woman's year when one is given,
+   closes it with its close button, which saves, and waits until it is gone. */
+static void SaveThroughTheCompatibilityDialog(HWND dialog, const wchar_t* femaleYear) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(dialog, &process);
+    PostMessageW(dialog, WM_COMMAND, IDC_COMPATIBILITY, 0);
+    HWND pair = WaitForDialogWith(process, IDC_FEMALE_DAY);
+    if (pair == nullptr) {
+        return;
+    }
+    if (femaleYear != nullptr) {
+        SendMessageW(GetDlgItem(pair, IDC_FEMALE_YEAR), WM_SETTEXT, 0, (LPARAM)femaleYear);
+    }
+    SendMessageW(GetDlgItem(pair, IDOK), BM_CLICK, 0, 0);
+    for (int i = 0; i < 1000 && IsWindow(pair); i++) {
+        Sleep(10);
+    }
+}
+
 TEST(BiohostOptions, SaysWhatTheCompatibilityDialogSavedUnderACancelledOne) {
     TempDir directory;
-    static DWORD process;
     bool found = false;
-    process = 0;
     ProcessRun run = RunBiohostOptions(
         directory.path,
         [](HWND dialog) {
-            GetWindowThreadProcessId(dialog, &process);
-            /* Posted: the compatibility dialog runs modally inside the command. */
-            PostMessageW(dialog, WM_COMMAND, IDC_COMPATIBILITY, 0);
-            HWND pair = WaitForDialogWith(process, IDC_FEMALE_DAY);
-            if (pair != nullptr) {
-                SendMessageW(GetDlgItem(pair, IDC_FEMALE_YEAR), WM_SETTEXT, 0, (LPARAM)L"2001");
-                SendMessageW(GetDlgItem(pair, IDOK), BM_CLICK, 0, 0);
-            }
-            for (int i = 0; i < 1000 && pair != nullptr && IsWindow(pair); i++) {
-                Sleep(10);
-            }
+            SaveThroughTheCompatibilityDialog(dialog, L"2001");
             SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
         },
         &found);
@@ -173,7 +181,6 @@ TEST(BiohostOptions, SaysWhyAConfirmedDialogCouldNotSave) {
 
 TEST(BiohostOptions, SaysThatTheFinalSaveFailedAfterTheCompatibilityDialogSaved) {
     TempDir directory;
-    static DWORD process;
     static HANDLE held;
     static std::string file;
     file = directory.File("vy_bio.dat");
@@ -182,15 +189,7 @@ TEST(BiohostOptions, SaysThatTheFinalSaveFailedAfterTheCompatibilityDialogSaved)
     ProcessRun run = RunBiohostOptions(
         directory.path,
         [](HWND dialog) {
-            GetWindowThreadProcessId(dialog, &process);
-            PostMessageW(dialog, WM_COMMAND, IDC_COMPATIBILITY, 0);
-            HWND pair = WaitForDialogWith(process, IDC_FEMALE_DAY);
-            if (pair != nullptr) {
-                SendMessageW(GetDlgItem(pair, IDOK), BM_CLICK, 0, 0);
-            }
-            for (int i = 0; i < 1000 && pair != nullptr && IsWindow(pair); i++) {
-                Sleep(10);
-            }
+            SaveThroughTheCompatibilityDialog(dialog, nullptr);
             /* Held without write sharing until biohost has ended: the settings
                dialog's own save is refused. */
             held = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

@@ -14,7 +14,7 @@ import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
-from x_session import all_windows, new_window, xdotool  # noqa: E402
+from x_session import all_windows, new_window, stop_prefix_server, xdotool  # noqa: E402
 
 BUILD, PREFIX = sys.argv[1], sys.argv[2]
 BIOHOST = os.path.join(ROOT, "host", "biohost")
@@ -22,19 +22,17 @@ DEFAULTS = [1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255]
 SETTINGS_TITLE = "생체 리듬"  # the settings dialog's caption
 
 
-def stop_prefix_server():
-    """The prefix's server must start with this test's display."""
-    env = dict(os.environ, WINEPREFIX=os.path.abspath(PREFIX))
-    for flag in ("-k", "-w"):
-        subprocess.run(["wineserver", flag], env=env, capture_output=True, timeout=60)
-
-
 def setUpModule():
-    stop_prefix_server()
+    stop_prefix_server(PREFIX)
 
 
 def tearDownModule():
-    stop_prefix_server()
+    stop_prefix_server(PREFIX)
+
+
+def file_bytes(path):
+    with open(path, "rb") as file:
+        return file.read()
 
 
 def settings_ints(path):
@@ -106,25 +104,25 @@ class SettingsHome(unittest.TestCase):
         run = self.run_biohost("render", "--out", home_png)
         self.assertEqual("wrote %s (600x400)\n" % home_png, run.stdout, run.stderr)
         self.run_biohost("render", "--settings-dir", self.folder, "--out", dir_png)
-        with open(home_png, "rb") as a, open(dir_png, "rb") as b:
-            self.assertTrue(a.read() == b.read(), "the home's render differs from the folder's")
+        self.assertTrue(file_bytes(home_png) == file_bytes(dir_png),
+                        "the home's render differs from the folder's")
 
-        before = open(self.file(), "rb").read()
+        before = file_bytes(self.file())
         run = self.run_biohost("render", "--birth", "2001-01-01", "--background", "0,0,0",
                                "--out", home_png)
         self.assertEqual(0, run.returncode, run.stderr)
-        self.assertTrue(before == open(self.file(), "rb").read(), "render changed the file")
+        self.assertTrue(before == file_bytes(self.file()), "render changed the file")
         self.assertEqual(["vy_bio.dat"], os.listdir(self.folder))
 
     def test_a_cancelled_dialog_leaves_the_file(self):
         self.use_xdg()
         self.assertEqual(0, self.run_biohost("set", "--month", "2026-01").returncode)
-        before = open(self.file(), "rb").read()
+        before = file_bytes(self.file())
         status, out, err = self.run_options(("type", "1999"), ("key", "Escape"))
         self.assertEqual(0, status, err)
         self.assertEqual("not changed: the dialog was cancelled; %s is as it was\n" % self.file(),
                          out)
-        self.assertTrue(before == open(self.file(), "rb").read(), "the file changed")
+        self.assertTrue(before == file_bytes(self.file()), "the file changed")
 
     def test_a_save_that_cannot_land_is_said_with_its_reason(self):
         self.use_xdg()

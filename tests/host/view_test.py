@@ -17,7 +17,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import xwd_image  # noqa: E402
 from x_session import (all_windows, client_area, geometry, keys, new_window,  # noqa: E402
-                       snapshot, wait_for, xdotool)
+                       snapshot, stop_prefix_server, wait_for, xdotool)
 
 BUILD, PREFIX = sys.argv[1], sys.argv[2]
 DEFAULTS = [1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255]
@@ -30,20 +30,12 @@ def biohost_env():
     return env
 
 
-def stop_prefix_server():
-    """Wine ties a prefix's desktop to the display its server first met: the
-    server must start with this test's display and end with it."""
-    env = dict(os.environ, WINEPREFIX=os.path.abspath(PREFIX))
-    for flag in ("-k", "-w"):
-        subprocess.run(["wineserver", flag], env=env, capture_output=True, timeout=60)
-
-
 def setUpModule():
-    stop_prefix_server()
+    stop_prefix_server(PREFIX)
 
 
 def tearDownModule():
-    stop_prefix_server()
+    stop_prefix_server(PREFIX)
 
 
 def settings_ints(directory):

@@ -45,6 +45,15 @@ const char* ShownPath(const char* path) {
     }
     char* unixPath = toUnix(wide);
     if (unixPath == NULL) {
+        /* A path Wine cannot follow (a folder missing on the way): drive Z:
+           is the Unix root. */
+        if ((path[0] == 'Z' || path[0] == 'z') && path[1] == ':') {
+            lstrcpynA(out, path + 2, (int)sizeof(shown[0]));
+            /* By characters: a trail byte of the code page may look like '\\'. */
+            for (char* c = out; *c != '\0'; c = CharNextA(c)) {
+                *c = *c == '\\' ? '/' : *c;
+            }
+        }
         return out;
     }
     WCHAR unixWide[MAX_PATH * 2];
@@ -99,6 +108,33 @@ static int SettingsHomeWide(WCHAR* home, DWORD size) {
     return 1;
 }
 
+/* Creates the folder and the folders above it that are missing; the first
+   error, or ERROR_SUCCESS. Plain kernel calls: the shell's folder creation
+   notifies the desktop, which under Wine starts a desktop process that
+   would hold the caller's output pipes open. */
+static DWORD CreateFolders(WCHAR* path) {
+    DWORD result = ERROR_SUCCESS;
+    int length = lstrlenW(path);
+    /* Past the drive or the server's share: "Z:\" or "\\server\share\". */
+    int start = path[0] == L'\\' && path[1] == L'\\' ? 2 : 3;
+    for (int i = start; i <= length; i++) {
+        if (i < length && path[i] != L'\\' && path[i] != L'/') {
+            continue;
+        }
+        WCHAR kept = path[i];
+        path[i] = 0;
+        if (!CreateDirectoryW(path, NULL)) {
+            DWORD error = GetLastError();
+            if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED &&
+                result == ERROR_SUCCESS) {
+                result = error;
+            }
+        }
+        path[i] = kept;
+    }
+    return result;
+}
+
 int SettingsHome(char* directory, size_t size) {
     WCHAR home[MAX_PATH];
     if (!SettingsHomeWide(home, (DWORD)std::size(home))) {
@@ -120,13 +156,11 @@ int SettingsHome(char* directory, size_t size) {
                     SETTINGS_MAX_DIRECTORY),
                0;
     }
-    int created = SHCreateDirectoryExW(NULL, home, NULL);
+    DWORD error = CreateFolders(home);
     DWORD attributes = GetFileAttributesW(home);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return Fail("cannot create the settings folder %s: %s", ShownPath(ansi),
-                    SystemMessage(created == ERROR_SUCCESS || created == ERROR_ALREADY_EXISTS
-                                      ? ERROR_DIRECTORY
-                                      : (DWORD)created)),
+                    SystemMessage(error != ERROR_SUCCESS ? error : ERROR_DIRECTORY)),
                0;
     }
     WarnAboutSettingsFile(directory);

@@ -14,7 +14,8 @@ import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
-from x_session import all_windows, new_window, stop_prefix_server, xdotool  # noqa: E402
+from x_session import (all_windows, new_window, run_collected,  # noqa: E402
+                       stop_prefix_server, xdotool)
 
 BUILD, PREFIX = sys.argv[1], sys.argv[2]
 BIOHOST = os.path.join(ROOT, "host", "biohost")
@@ -62,26 +63,23 @@ class SettingsHome(unittest.TestCase):
     def file(self):
         return os.path.join(self.folder, "vy_bio.dat")
 
-    def run_biohost(self, *arguments):
-        return subprocess.run([BIOHOST, *arguments], capture_output=True, text=True,
-                              env=self.env, timeout=120)
+    def run_biohost(self, *arguments, while_running=None):
+        run = run_collected([BIOHOST, *arguments], self.env, while_running=while_running)
+        return subprocess.CompletedProcess(run.args, run.returncode, run.stdout.decode("utf-8"),
+                                           run.stderr.decode("utf-8"))
 
     def run_options(self, *keys):
         """biohost options, its dialog given the keys; its result."""
         known = all_windows()
-        process = subprocess.Popen([BIOHOST, "options"], stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True, env=self.env)
-        try:
+
+        def press():
             dialog = new_window(known, SETTINGS_TITLE)
             xdotool("windowfocus", "--sync", dialog)
             for key in keys:
                 xdotool(*key)
-            out, err = process.communicate(timeout=60)
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.communicate()
-        return process.returncode, out, err
+
+        run = self.run_biohost("options", while_running=press)
+        return run.returncode, run.stdout, run.stderr
 
     def test_options_set_render_and_info_share_the_home(self):
         run = self.run_biohost("set", "--birth", "1985-02-28")

@@ -5,13 +5,14 @@ into a pseudo-terminal, whatever locales the machine has generated.
 usage: text_test.py BUILD_DIR"""
 import os
 import pty
-import subprocess
 import shutil
 import sys
 import tempfile
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+from x_session import run_collected  # noqa: E402
 BIOHOST = os.path.join(ROOT, "host", "biohost")
 BUILD = sys.argv[1]
 TITLE = "생채 리듬 그래프"
@@ -32,8 +33,7 @@ def environment():
 
 
 def run_piped(*arguments):
-    return subprocess.run([BIOHOST, *arguments], capture_output=True, env=environment(),
-                          timeout=120)
+    return run_collected([BIOHOST, *arguments], environment())
 
 
 def run_on_terminal(*arguments):

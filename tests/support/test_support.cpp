@@ -200,16 +200,6 @@ void* Plugin::Export(int ordinal) const {
     return (void*)GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
 }
 
-static std::string ReadAll(HANDLE pipe) {
-    std::string text;
-    char buffer[4096];
-    DWORD n;
-    while (ReadFile(pipe, buffer, sizeof(buffer), &n, nullptr) && n > 0) {
-        text.append(buffer, n);
-    }
-    return text;
-}
-
 /* What the pipe holds now, without waiting for more. */
 static void ReadAvailable(HANDLE pipe, std::string* text) {
     DWORD available = 0;
@@ -277,10 +267,11 @@ ProcessRun RunProgram(const std::string& commandLine, bool mergeErrors,
             WaitForSingleObject(process.hProcess, INFINITE);
         }
         GetExitCodeProcess(process.hProcess, &run.exitCode);
-        run.out += ReadAll(outRead);
-        if (errRead != nullptr) {
-            run.err += ReadAll(errRead);
-        }
+        /* What it wrote is in the pipes now. Not read to their end: a Wine
+           system process that the program started (the desktop, services)
+           inherits them and keeps them open long after it has ended. */
+        ReadAvailable(outRead, &run.out);
+        ReadAvailable(errRead, &run.err);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }

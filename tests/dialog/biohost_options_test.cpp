@@ -190,10 +190,16 @@ TEST(BiohostOptions, SaysThatTheFinalSaveFailedAfterTheCompatibilityDialogSaved)
         directory.path,
         [](HWND dialog) {
             SaveThroughTheCompatibilityDialog(dialog, nullptr);
-            /* Held without write sharing until biohost has ended: the settings
-               dialog's own save is refused. */
-            held = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+            /* Held without write sharing until biohost has ended, once the
+               compatibility dialog's save has landed (after its window is
+               gone): the settings dialog's own save is refused. */
+            for (int i = 0; i < 500 && held == INVALID_HANDLE_VALUE; i++) {
+                held = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                if (held == INVALID_HANDLE_VALUE) {
+                    Sleep(10);
+                }
+            }
             SendMessageW(GetDlgItem(dialog, IDC_BIRTH_YEAR), WM_SETTEXT, 0, (LPARAM)L"1999");
             SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
         },

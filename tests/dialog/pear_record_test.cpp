@@ -59,7 +59,8 @@ TEST(PearRecord, WithoutAUsableDirectoryWorksInMemoryAndTouchesNoFile) {
             },
             &outcome);
         SetCurrentDirectoryA(previous);
-        EXPECT_TRUE(outcome.found) << "the dialog did not appear";
+        EXPECT_TRUE(outcome.found) << outcome.failure;
+        EXPECT_FALSE(outcome.leftOpen) << outcome.failure;
         EXPECT_TRUE(shownYear == L"1950" && shownDay == L"3") << "not the record in memory";
         EXPECT_EQ(BioSettings.maleYear, 1960) << "the edit did not reach the record";
         EXPECT_EQ(ReadFileBytes(current.File("vy_bio.dat")), IntBytes(FILE_VALUES));
@@ -116,7 +117,8 @@ TEST(PearRecord, EachDateFieldIsReadBackClampedAsItChanges) {
             PressKey(pear, IDC_MALE_YEAR, VK_ESCAPE);
         },
         &outcome);
-    EXPECT_TRUE(outcome.found) << "the dialog did not appear";
+    EXPECT_TRUE(outcome.found) << outcome.failure;
+    EXPECT_FALSE(outcome.leftOpen) << outcome.failure;
     ASSERT_EQ(stored.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); i++) {
         SCOPED_TRACE(cases[i].name);

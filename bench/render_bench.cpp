@@ -10,7 +10,9 @@
 
    --baseline loads a second build of the plug-in into the same process and
    times it beside the DLL next to this program. --compare renders a set of
-   sizes and settings with both and reports the first differing byte. */
+   sizes and settings with both and reports the first differing byte; both
+   render in this process, so on one system (glyph pixels follow the FreeType
+   version, and renders of another system may differ in title letters). */
 #define PSAPI_VERSION 2
 #include <windows.h>
 #include <psapi.h>

@@ -20,8 +20,11 @@ extern PickerColorRecord PickerColor;
 
 /* The red, green and blue bars by channel 0, 1 and 2: their controls and the
    fields of PickerColor they show. */
+/* A field of PickerColor, named by an alias: clang-format versions lay out a
+   declarator with a member pointer differently. */
+using PickerField = int PickerColorRecord::*;
 extern const int CHANNEL_BAR_IDS[3];
-extern int PickerColorRecord::*const CHANNEL_FIELDS[3];
+extern const PickerField CHANNEL_FIELDS[3];
 
 void RgbToHsv(int red, int green, int blue, int* hue, int* sat, int* val);
 void HsvToRgb(int hue, int sat, int val, int* red, int* green, int* blue);

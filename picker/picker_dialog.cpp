@@ -11,7 +11,7 @@
 struct Readout {
     int id;
     const char* format;
-    int PickerColorRecord::*field;
+    PickerField field;
     int percent; /* shown as field * 100 / 255 */
 };
 
@@ -162,7 +162,7 @@ void TrackChannelBar(HWND dialog, int channel) {
     if (client.right < 2) {
         return;
     }
-    int PickerColorRecord::*field = CHANNEL_FIELDS[channel];
+    PickerField field = CHANNEL_FIELDS[channel];
     ShowCursor(FALSE);
     while (ButtonDown()) {
         POINT point = CursorIn(control);

@@ -12,8 +12,8 @@ static PixelRow ValueRow[3 * VALUE_ROW_PIXELS];
 static PixelRow ChannelRow[3 * CHANNEL_ROW_PIXELS];
 
 const int CHANNEL_BAR_IDS[3] = {IDC_PICK_RED, IDC_PICK_GREEN, IDC_PICK_BLUE};
-int PickerColorRecord::*const CHANNEL_FIELDS[3] = {
-    &PickerColorRecord::red, &PickerColorRecord::green, &PickerColorRecord::blue};
+const PickerField CHANNEL_FIELDS[3] = {&PickerColorRecord::red, &PickerColorRecord::green,
+                                       &PickerColorRecord::blue};
 
 static int RowPixels(int width, int capacity) {
     return width < capacity ? width : capacity;

@@ -68,10 +68,13 @@ TEST(PearRecord, WithoutAUsableDirectoryWorksInMemoryAndTouchesNoFile) {
     }
 }
 
+/* An alias: clang-format versions lay out a member pointer declarator differently. */
+using SettingsField = int BioSettingsRecord::*;
+
 struct FieldCase {
     const char* name;
     int id;
-    int BioSettingsRecord::*field;
+    SettingsField field;
     const wchar_t* text;
     int stored;
 };

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Installs what building and testing need on Debian 12: the mingw-w64 cross
+# Installs what building and testing need on Debian 12 and 13: the mingw-w64 cross
 # compiler, 32-bit Wine, Xvfb, CMake, GoogleTest sources and the CJK fonts the
 # Wine prefix maps; xdotool (real X input), xwd (window pictures) and
 # Python 3 for the window tests and the gallery. Installs only

@@ -44,7 +44,7 @@ static BOOL CALLBACK FindReadyDialog(HWND window, LPARAM lParam) {
 enum { POLL_MS = 10, FIND_MS = 30000, CLOSE_MS = 15000, STEP_MS = 3000, RETURN_MS = 60000 };
 
 /* A ready dialog of the thread (owned by owner unless that is null), or null when
-   none is ready within limitMs or keepWaiting() turns false. */
+   none is ready within limitMs or once *keepWaiting is 0. */
 static HWND WaitForReadyDialog(DWORD thread, HWND owner, int limitMs,
                                const volatile LONG* keepWaiting = nullptr) {
     DialogSearch search = {owner, nullptr};

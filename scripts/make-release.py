@@ -42,11 +42,12 @@ def strip(objcopy, binary, stage, dist):
     name = os.path.basename(binary)
     debug = os.path.join(dist, name + ".debug")
     stripped = os.path.join(stage, name)
-    subprocess.run([objcopy, "--only-keep-debug", binary, debug], check=True)
-    # The link holds the debug file's base name and CRC only, so it reads the same
-    # wherever the build ran.
-    subprocess.run([objcopy, "--strip-all", "--add-gnu-debuglink=" + debug, binary, stripped],
-                   check=True)
+    # --preserve-dates keeps the link's time stamp (none) in the PE header, which
+    # objcopy would otherwise set to now. The debug link holds the debug file's
+    # base name and CRC only, so it reads the same wherever the build ran.
+    subprocess.run([objcopy, "--preserve-dates", "--only-keep-debug", binary, debug], check=True)
+    subprocess.run([objcopy, "--preserve-dates", "--strip-all", "--add-gnu-debuglink=" + debug,
+                    binary, stripped], check=True)
     return stripped
 
 

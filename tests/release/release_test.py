@@ -249,6 +249,8 @@ def check_reproducible(args):
     made = run(["cmake", "--build", build, "-j4", "--target", "release"], env=env, timeout=900)
     check(made.returncode == 0, "the second build makes its release",
           (made.stdout[-800:], made.stderr[-800:]))
+    if failures:
+        return
     first = os.path.dirname(args.zip)
     second = os.path.join(build, "dist")
     for name in (os.path.basename(args.zip), "vy_bio.dll.debug", "biohost.exe.debug"):
@@ -321,6 +323,7 @@ def main():
     for option in ("--build", "--source", "--version", "--zip", "--build-type", "--werror"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
+    args.build, args.source, args.zip = map(os.path.abspath, (args.build, args.source, args.zip))
     {"zip": check_zip, "standalone": check_standalone, "reproducible": check_reproducible,
      "install": check_install}[args.check](args)
     if failures:

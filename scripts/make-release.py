@@ -12,8 +12,9 @@ every Notepad reads), copies the licence, writes SHA256SUMS and packs all five
 into DIST/vy_bio-VERSION-win32.zip.
 
 The zip is reproducible: fixed entry order, attributes and compression, and
-every entry dated from SOURCE_DATE_EPOCH or else the checkout's last commit,
-so two builds of one commit give the same bytes.
+every entry dated from SOURCE_DATE_EPOCH or else the checkout's last commit
+(1980-01-01 outside a git checkout), so two builds of one commit give the same
+bytes.
 """
 import argparse
 import hashlib
@@ -23,6 +24,8 @@ import subprocess
 import sys
 import time
 import zipfile
+
+ZIP_EPOCH = 315532800  # 1980-01-01, the earliest date a zip entry can hold
 
 
 def commit_time(source):
@@ -34,8 +37,10 @@ def commit_time(source):
                              check=True, capture_output=True, text=True).stdout
         return int(out.strip())
     except (OSError, subprocess.CalledProcessError, ValueError):
-        sys.exit("make-release: %s is not a git checkout with a commit: set SOURCE_DATE_EPOCH"
-                 % source)
+        # Still one fixed date, so the build goes on and stays reproducible.
+        print("make-release: %s is not a git checkout with a commit and SOURCE_DATE_EPOCH is "
+              "not set: the zip's entries are dated 1980-01-01" % source, file=sys.stderr)
+        return ZIP_EPOCH
 
 
 def strip(objcopy, binary, stage, dist):
@@ -67,7 +72,7 @@ def write_sums(files, path):
 
 
 def write_zip(path, files, epoch):
-    stamp = time.gmtime(max(epoch, 315532800))[:6]  # zip dates start in 1980
+    stamp = time.gmtime(max(epoch, ZIP_EPOCH))[:6]
     temporary = path + ".part"
     with zipfile.ZipFile(temporary, "w") as archive:
         for name in files:

@@ -82,11 +82,17 @@ def stop_prefix(prefix):
                    capture_output=True)
 
 
+def wine_biohost(prefix, program, arguments, cwd):
+    """biohost.exe as the wrapper runs it: UTF-8 text, the host's Korean locale."""
+    env = dict(os.environ, BIOHOST_UTF8="1", BIO_WINE_LOCALE="ko_KR.UTF-8")
+    return run([os.path.join(ROOT, "scripts", "wine-run"), prefix, program] + arguments, cwd=cwd,
+               env=env)
+
+
 def build_tree_run(args, arguments, cwd):
-    """biohost in the checkout, on the build tree's binaries and prefix."""
-    env = dict(os.environ, BIOHOST_BUILD=args.build)
-    env.pop("BIOHOST_PREFIX", None)
-    return run([os.path.join(ROOT, "host", "biohost")] + arguments, cwd=cwd, env=env)
+    """The build tree's biohost.exe in the build tree's prefix."""
+    return wine_biohost(os.path.join(args.build, "wineprefix"),
+                        os.path.join(args.build, "bin", "biohost.exe"), arguments, cwd)
 
 
 def objdump(flag, path):
@@ -193,7 +199,6 @@ def check_zip(args):
 def check_standalone(args):
     base = fresh_dir(os.path.join(args.build, "release-test", "standalone"))
     prefix = os.path.join(base, "prefix")
-    wine_run = os.path.join(ROOT, "scripts", "wine-run")
     setup = run([os.path.join(ROOT, "scripts", "wine-prefix.sh"), prefix], timeout=600)
     check(setup.returncode == 0, "a new Wine prefix", setup.stderr[-500:])
     # Without drive Z: nothing outside the prefix's drive C: is reachable.
@@ -201,11 +206,10 @@ def check_standalone(args):
     unpack(args.zip, os.path.join(prefix, "drive_c", "Program Files", "vy_bio"))
     work = fresh_dir(os.path.join(prefix, "drive_c", "work"))
     tree = fresh_dir(os.path.join(base, "tree"))
-    env = dict(os.environ, BIOHOST_UTF8="1", BIO_WINE_LOCALE="ko_KR.UTF-8")
     program = r"C:\Program Files\vy_bio\biohost.exe"
     try:
         for arguments in COMMANDS:
-            alone = run([wine_run, prefix, program] + arguments, cwd=work, env=env)
+            alone = wine_biohost(prefix, program, arguments, work)
             built = build_tree_run(args, arguments, tree)
             what = " ".join(arguments)
             check(alone.returncode == 0 and built.returncode == 0,
@@ -217,7 +221,7 @@ def check_standalone(args):
                 with open(os.path.join(work, "chart.bmp"), "rb") as a, \
                         open(os.path.join(tree, "chart.bmp"), "rb") as b:
                     check(a.read() == b.read(), what + ": the same image bytes")
-        version = run([wine_run, prefix, program, "--version"], cwd=work, env=env)
+        version = wine_biohost(prefix, program, ["--version"], work)
         expected = ("biohost %s (C:\\Program Files\\vy_bio\\biohost.exe)\n"
                     "plug-in %s (C:\\Program Files\\vy_bio\\vy_bio.dll)\n" %
                     (args.version, args.version))

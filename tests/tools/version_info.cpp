@@ -48,10 +48,9 @@ int main(int argc, char** argv) {
     if (!VerQueryValueW(block, L"\\VarFileInfo\\Translation", (void**)&pairs, &length)) {
         length = 0;
     }
-    static const WCHAR* const names[] = {L"CompanyName",      L"FileDescription", L"FileVersion",
-                                         L"InternalName",     L"LegalCopyright",
-                                         L"OriginalFilename", L"ProductName",
-                                         L"ProductVersion"};
+    static const WCHAR* const names[] = {L"CompanyName",  L"FileDescription", L"FileVersion",
+                                         L"InternalName", L"LegalCopyright",  L"OriginalFilename",
+                                         L"ProductName",  L"ProductVersion"};
     for (UINT i = 0; i + 1 < length / sizeof(WORD); i += 2) {
         printf("translation %04x %u\n", pairs[i], pairs[i + 1]);
     }

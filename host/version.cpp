@@ -4,10 +4,12 @@
 #include <windows.h>
 #include <stdio.h>
 
+#include <iterator>
+
 #include "host.h"
 #include "text_out.h"
 
-/* The file version in module's version resource as "1.2.3" (a non-zero fourth
+/* The file version in a module's version resource as "1.2.3" (a non-zero fourth
    part appended), with the module's path; 0 when the file has none. */
 static int ModuleVersion(HMODULE module, WCHAR* path, DWORD pathSize, char* text, size_t size) {
     DWORD length = GetModuleFileNameW(module, path, pathSize);
@@ -42,7 +44,7 @@ static int ModuleVersion(HMODULE module, WCHAR* path, DWORD pathSize, char* text
 static int PrintModuleVersion(const char* name, HMODULE module) {
     WCHAR path[MAX_PATH];
     char version[64];
-    int found = ModuleVersion(module, path, MAX_PATH, version, sizeof(version));
+    int found = ModuleVersion(module, path, (DWORD)std::size(path), version, sizeof(version));
     TextStream stream = found ? TEXT_OUT : TEXT_ERR;
     if (found) {
         PrintText(stream, "%s %s (", name, version);

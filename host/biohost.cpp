@@ -21,7 +21,8 @@ static const char USAGE[] =
     "       biohost options [--settings-dir DIR] [--dll PATH]\n"
     "       biohost view [--settings-dir DIR] [--size WxH] [--dll PATH]\n"
     "       biohost info [--settings-dir DIR] [--birth YYYY-MM-DD] [--month YYYY-MM] [--json]\n"
-    "       biohost compat --man YYYY-MM-DD --woman YYYY-MM-DD [--json]\n";
+    "       biohost compat --man YYYY-MM-DD --woman YYYY-MM-DD [--json]\n"
+    "       biohost --version [--dll PATH]\n";
 
 int Fail(const char* format, ...) {
     char message[1024];
@@ -525,6 +526,9 @@ int main(int argc, char** argv) {
     }
     if (!strcmp(argv[1], "compat")) {
         return Compat(argc, argv);
+    }
+    if (!strcmp(argv[1], "--version")) {
+        return Version(argc, argv);
     }
     Fail("unknown command %s (see biohost --help)", argv[1]);
     return 2;

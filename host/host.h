@@ -48,5 +48,7 @@ void RemoveTemporaryDir(const char* directory);
 int View(int argc, char** argv);
 int Info(int argc, char** argv);
 int Compat(int argc, char** argv);
+/* --version: biohost's version and the loaded plug-in's, from their resources. */
+int Version(int argc, char** argv);
 
 #endif

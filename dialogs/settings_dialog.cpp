@@ -45,6 +45,7 @@ void DrawColorSwatch(HWND dialog, const DRAWITEMSTRUCT* item) {
    compatibility dialog's values only when it ended with its close button. */
 static void OpenCompatibility(HWND dialog) {
     BioSettingsRecord before = BioSettings;
+    DWORD beforeUnread = SettingsUnreadError;
     if (OpenPearDialog(dialog, settingsDirectory)) {
         before.maleYear = BioSettings.maleYear;
         before.maleMonth = BioSettings.maleMonth;
@@ -54,6 +55,7 @@ static void OpenCompatibility(HWND dialog) {
         before.femaleDay = BioSettings.femaleDay;
     }
     BioSettings = before;
+    SettingsUnreadError = beforeUnread;
 }
 
 /* Every notification of a control runs its action: an edit control's field is
@@ -138,8 +140,16 @@ int __cdecl FilterOption(HWND window, const char* directory) {
        widens the template's name. */
     INT_PTR result = DialogBoxParamW(moduleInstance, L"" IDD_BIODLG, window, BioDlgProc, 0);
     /* -1: the dialog could not be created, which is no confirmation. Nothing
-       is saved for a directory that did not fit the copy either. */
-    if (result != 0 && result != -1 && usable) {
+       is saved for a directory that did not fit the copy either. The result
+       stays 1 whatever happened; a host that wants to know reads
+       GetLastError(): 0 when the confirmed settings were saved,
+       ERROR_CANCELLED when the dialog was cancelled, otherwise why nothing
+       was saved. */
+    if (result == 0) {
+        SetLastError(ERROR_CANCELLED);
+    } else if (result != -1 && !usable) {
+        SetLastError(ERROR_BAD_PATHNAME);
+    } else if (result != -1) {
         SaveSettings(directory);
     }
     return 1;

@@ -42,10 +42,12 @@ void DrawColorSwatch(HWND dialog, const DRAWITEMSTRUCT* item) {
 /* The compatibility dialog reloads the whole record from the file, while this
    dialog still shows its own unsaved edits and would save the reloaded values
    on OK. So its fields go back to what they were; the two birth dates keep the
-   compatibility dialog's values only when it ended with its close button. */
+   compatibility dialog's values only when it ended with its close button. The
+   mark of a record that stands in for an unreadable file goes back with the
+   fields, and comes along with dates taken from such a record. */
 static void OpenCompatibility(HWND dialog) {
     BioSettingsRecord before = BioSettings;
-    DWORD beforeUnread = SettingsUnreadError;
+    DWORD unread = SettingsUnreadError;
     if (OpenPearDialog(dialog, settingsDirectory)) {
         before.maleYear = BioSettings.maleYear;
         before.maleMonth = BioSettings.maleMonth;
@@ -53,9 +55,12 @@ static void OpenCompatibility(HWND dialog) {
         before.femaleYear = BioSettings.femaleYear;
         before.femaleMonth = BioSettings.femaleMonth;
         before.femaleDay = BioSettings.femaleDay;
+        if (SettingsUnreadError != 0) {
+            unread = SettingsUnreadError;
+        }
     }
     BioSettings = before;
-    SettingsUnreadError = beforeUnread;
+    SettingsUnreadError = unread;
 }
 
 /* Every notification of a control runs its action: an edit control's field is

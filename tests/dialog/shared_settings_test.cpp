@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include <iterator>
-#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,9 +221,10 @@ struct SharedSettingsDialog : testing::Test {
                        std::vector<unsigned char>((const unsigned char*)&SHARED_START,
                                                   (const unsigned char*)(&SHARED_START + 1)));
     }
-    /* Types writer 1's first record and presses OK; afterOk runs on the
-       script's thread once the dialog has ended. */
-    Confirmation Confirm(const std::function<void()>& afterOk) {
+    /* Types writer 1's first record, runs beforeOk on the dialog, presses OK
+       and runs afterOk once the dialog has ended, on the script's thread. */
+    Confirmation Confirm(const std::function<void(HWND)>& beforeOk,
+                         const std::function<void()>& afterOk) {
         Confirmation c;
         DialogFields typed = WriterFields(1, 1);
         DriveOutcome outcome;
@@ -239,6 +240,7 @@ struct SharedSettingsDialog : testing::Test {
                     SetItemText(dialog, DIALOG_FIELD_IDS[f],
                                 std::to_wstring(typed.values[f]).c_str());
                 }
+                beforeOk(dialog);
                 ClickButton(dialog, IDOK);
                 afterOk();
             },
@@ -266,13 +268,14 @@ TEST_F(SharedSettingsDialog, ASaveWaitsWhileAnotherProgramHasTheFileOpen) {
     ASSERT_TRUE(reader.Holding());
     std::string whileHeld;
     bool released = false;
-    Confirmation c = Confirm([&] {
-        /* The save is under way on the dialog's thread; a second later the file
-           is still the old one, until the reader lets it go. */
-        Sleep(1000);
-        whileHeld = RecordText(Stored());
-        released = reader.Release();
-    });
+    Confirmation c = Confirm([](HWND) {},
+                             [&] {
+                                 /* The save is under way on the dialog's thread; a second later the
+                                    file is still the old one, until the reader lets it go. */
+                                 Sleep(1000);
+                                 whileHeld = RecordText(Stored());
+                                 released = reader.Release();
+                             });
     ASSERT_TRUE(c.ran);
     EXPECT_TRUE(released);
     EXPECT_EQ(FieldsText(c.shown), FieldsText(FieldsOf(SHARED_START)));
@@ -291,7 +294,7 @@ TEST_F(SharedSettingsDialog, ALoadWaitsWhileAnotherProgramWritesTheFile) {
         Sleep(1000);
         released = writer.Release();
     });
-    Confirmation c = Confirm([] {});
+    Confirmation c = Confirm([](HWND) {}, [] {});
     letGo.join();
     ASSERT_TRUE(c.ran);
     EXPECT_TRUE(released);
@@ -299,4 +302,70 @@ TEST_F(SharedSettingsDialog, ALoadWaitsWhileAnotherProgramWritesTheFile) {
         << "the dialog did not show the file's record";
     EXPECT_EQ(c.error, (DWORD)ERROR_SUCCESS);
     EXPECT_EQ(RecordText(Stored()), RecordText(WithWriterFields(SHARED_START, 1, 1)));
+}
+
+/* The compatibility dialog loads the file again inside the settings dialog.
+   When one of the two loads could not read it, the record that reaches the
+   settings dialog's save must not carry defaults over the file. */
+TEST_F(SharedSettingsDialog, ARecordThatCouldNotBeReadIsNotSavedThroughEitherDialog) {
+    const struct {
+        const char* name;
+        bool heldForTheSettingsLoad, heldForTheCompatibilityLoad;
+        bool keepDates; /* its close button; otherwise Escape */
+        bool lands;
+    } cases[] = {
+        {"settings load held, compatibility cancelled", true, false, false, false},
+        {"compatibility load held, its dates kept", false, true, true, false},
+        {"compatibility load held, cancelled", false, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(directory.File("vy_bio.dat"),
+                       std::vector<unsigned char>((const unsigned char*)&SHARED_START,
+                                                  (const unsigned char*)(&SHARED_START + 1)));
+        std::unique_ptr<HeldFile> holder;
+        if (c.heldForTheSettingsLoad) {
+            holder.reset(new HeldFile(directory, "write"));
+            ASSERT_TRUE(holder->Holding());
+        }
+        bool compatibilityRan = false;
+        std::string afterCompatibility;
+        Confirmation confirmed = Confirm(
+            [&](HWND settings) {
+                holder.reset();
+                if (c.heldForTheCompatibilityLoad) {
+                    holder.reset(new HeldFile(directory, "write"));
+                    holder->Holding();
+                }
+                HWND pear = OpenNestedDialog(settings, IDC_COMPATIBILITY);
+                holder.reset();
+                if (pear != nullptr) {
+                    if (c.keepDates) {
+                        ClickButton(pear, IDOK);
+                    } else {
+                        PressKey(pear, IDC_MALE_YEAR, VK_ESCAPE);
+                    }
+                    compatibilityRan = WaitUntilClosed(pear);
+                    if (!compatibilityRan) {
+                        PostMessageW(pear, WM_COMMAND, IDCANCEL, 0);
+                        WaitUntilClosed(pear);
+                    }
+                }
+                /* Answered once the button's handler, the save included, has returned. */
+                SendMessageW(settings, WM_NULL, 0, 0);
+                afterCompatibility = RecordText(Stored());
+            },
+            [] {});
+        ASSERT_TRUE(confirmed.ran);
+        EXPECT_TRUE(compatibilityRan);
+        EXPECT_EQ(afterCompatibility, RecordText(SHARED_START));
+        if (c.lands) {
+            EXPECT_EQ(confirmed.error, (DWORD)ERROR_SUCCESS);
+            EXPECT_EQ(RecordText(Stored()), RecordText(WithWriterFields(SHARED_START, 1, 1)));
+        } else {
+            EXPECT_EQ(confirmed.error, (DWORD)ERROR_SHARING_VIOLATION);
+            EXPECT_EQ(RecordText(Stored()), RecordText(SHARED_START));
+        }
+        EXPECT_EQ(DirectoryEntries(directory.path), std::vector<std::string>{"vy_bio.dat"});
+    }
 }

@@ -122,13 +122,15 @@ class FileNamesTest(unittest.TestCase):
 
     def assertRun(self, run, status, stdout, stderr):
         self.assertEqual(status, run.returncode, run.stderr)
-        self.assertEqual(stdout.encode("utf-8"), run.stdout, first_difference(stdout.encode("utf-8"), run.stdout))
-        self.assertEqual(stderr.encode("utf-8"), run.stderr, first_difference(stderr.encode("utf-8"), run.stderr))
+        for expected, actual in ((stdout, run.stdout), (stderr, run.stderr)):
+            expected = expected.encode("utf-8")
+            self.assertEqual(expected, actual, first_difference(expected, actual))
 
     def test_korean_names_for_the_image_and_the_settings(self):
         out = os.path.join(self.folder("한글 폴더"), "차트.png")
         settings = self.folder("설정") + "/"
-        run = run_piped("render", "--out", out, "--settings-dir", settings, "--birth", "1990-01-02")
+        run = run_piped("render", "--out", out, "--settings-dir", settings,
+                        "--birth", "1990-01-02")
         self.assertRun(run, 0, "wrote %s (600x400)\n" % out, "")
         with open(out, "rb") as image:
             self.assertEqual(b"\x89PNG", image.read(4))

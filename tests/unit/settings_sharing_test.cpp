@@ -44,6 +44,29 @@ struct HeldHandle {
     }
 };
 
+/* A directory holding the starting file, about to save another record over it. */
+struct OldFile {
+    TempDir dir;
+    std::string file = dir.File("vy_bio.dat");
+    OldFile() {
+        WriteFileBytes(file, RecordBytes(SHARED_START));
+        BioSettings = KILLED_SAVE_RECORD;
+        SettingsUnreadError = 0;
+    }
+    /* The save's result, and what GetLastError() said after it. */
+    int Save(DWORD* error) const {
+        int saved = SaveSettings(dir.Path());
+        *error = GetLastError();
+        return saved;
+    }
+    /* The new record after a save, otherwise the old one, and no other file. */
+    void ExpectOnlyTheFile(bool saved) const {
+        EXPECT_TRUE(
+            SameBytes(RecordBytes(saved ? KILLED_SAVE_RECORD : SHARED_START), ReadFileBytes(file)));
+        EXPECT_EQ(DirectoryEntries(dir.path), std::vector<std::string>{"vy_bio.dat"});
+    }
+};
+
 /* Held shorter than the module waits, and held throughout the call. */
 enum { BRIEF_HOLD_MS = 300, WHOLE_CALL = 60000 };
 
@@ -60,18 +83,13 @@ TEST(SettingsSharing, ASaveWaitsForAProgramThatHasTheFileOpen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        std::string file = dir.File("vy_bio.dat");
-        WriteFileBytes(file, RecordBytes(SHARED_START));
-        BioSettings = KILLED_SAVE_RECORD;
-        SettingsUnreadError = 0;
+        OldFile old;
         int saved;
         DWORD error;
         {
-            HeldHandle held(file, c.access, c.share, c.holdMs);
+            HeldHandle held(old.file, c.access, c.share, c.holdMs);
             ASSERT_NE(held.file, INVALID_HANDLE_VALUE);
-            saved = SaveSettings(dir.Path());
-            error = GetLastError();
+            saved = old.Save(&error);
         }
         EXPECT_EQ(saved, c.saved);
         if (c.saved) {
@@ -79,9 +97,7 @@ TEST(SettingsSharing, ASaveWaitsForAProgramThatHasTheFileOpen) {
         } else {
             EXPECT_NE(error, (DWORD)ERROR_SUCCESS) << "a failed save says why";
         }
-        EXPECT_TRUE(SameBytes(RecordBytes(c.saved ? KILLED_SAVE_RECORD : SHARED_START),
-                              ReadFileBytes(file)));
-        EXPECT_EQ(DirectoryEntries(dir.path), std::vector<std::string>{"vy_bio.dat"});
+        old.ExpectOnlyTheFile(c.saved);
     }
 }
 
@@ -181,26 +197,19 @@ TEST(SettingsSharing, ASaveThatFailsAfterMakingItsTemporaryFileLeavesOnlyTheOldF
     };
     for (const FailedSaveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        std::string file = dir.File("vy_bio.dat");
-        WriteFileBytes(file, RecordBytes(SHARED_START));
-        BioSettings = KILLED_SAVE_RECORD;
-        SettingsUnreadError = 0;
+        OldFile old;
         int saved;
         DWORD error;
         int failed;
         {
             CallsFail fail(GetModuleHandleA(nullptr), c.function, 0, c.failures, c.error);
-            saved = SaveSettings(dir.Path());
-            error = GetLastError();
+            saved = old.Save(&error);
             failed = fail.Failed();
         }
         EXPECT_GT(failed, 0) << "the failing call was never made";
         EXPECT_EQ(saved, c.saved);
         EXPECT_EQ(error, c.saved ? (DWORD)ERROR_SUCCESS : c.error);
-        EXPECT_TRUE(SameBytes(RecordBytes(c.saved ? KILLED_SAVE_RECORD : SHARED_START),
-                              ReadFileBytes(file)));
-        EXPECT_EQ(DirectoryEntries(dir.path), std::vector<std::string>{"vy_bio.dat"});
+        old.ExpectOnlyTheFile(c.saved);
         EXPECT_EQ(RecordText(BioSettings), RecordText(KILLED_SAVE_RECORD))
             << "the record in memory keeps its values";
     }
@@ -215,24 +224,18 @@ static BOOL WINAPI WriteHalf(HANDLE file, LPCVOID data, DWORD size, DWORD* writt
 }
 
 TEST(SettingsSharing, AShortWriteFailsTheSave) {
-    TempDir dir;
-    std::string file = dir.File("vy_bio.dat");
-    WriteFileBytes(file, RecordBytes(SHARED_START));
-    BioSettings = KILLED_SAVE_RECORD;
-    SettingsUnreadError = 0;
+    OldFile old;
     int saved;
     DWORD error;
     {
         ImportSlot slot(GetModuleHandleA(nullptr), "kernel32.dll", "WriteFile", (void*)WriteHalf);
         ASSERT_TRUE(slot.Patched());
         originalWriteFile = slot.original;
-        saved = SaveSettings(dir.Path());
-        error = GetLastError();
+        saved = old.Save(&error);
     }
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(error, (DWORD)ERROR_HANDLE_DISK_FULL);
-    EXPECT_TRUE(SameBytes(RecordBytes(SHARED_START), ReadFileBytes(file)));
-    EXPECT_EQ(DirectoryEntries(dir.path), std::vector<std::string>{"vy_bio.dat"});
+    old.ExpectOnlyTheFile(false);
 }
 
 TEST(SettingsSharing, ATemporaryFileLeftBehindIsReplacedByTheNextSave) {

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "arguments.h"
 #include "host.h"
 #include "image_file.h"
 #include "text_out.h"
@@ -505,6 +506,9 @@ static int Options(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     InitTextOut();
+    if (!ArgumentsFitCodePage()) {
+        return 2;
+    }
     if (argc < 2 || !strcmp(argv[1], "--help") || !strcmp(argv[1], "-h")) {
         PrintText(argc < 2 ? TEXT_ERR : TEXT_OUT, "%s", USAGE);
         return argc < 2 ? 2 : 0;

@@ -280,7 +280,8 @@ def check_install(args):
                    for d, _, names in os.walk(installed) for f in names)
     expected = sorted(["bin/biohost", "share/doc/vy_bio/LICENSE"] +
                       ["lib/vy_bio/" + f for f in ("vy_bio.dll", "biohost.exe", "wine-run",
-                                                   "wine-prefix.sh", "prefix-registry.sh")])
+                                                   "wine-prefix.sh", "prefix-registry.sh",
+                                                   "private-locale.sh")])
     check(files == expected, "the installed files", files)
     with zipfile.ZipFile(args.zip) as archive:
         with open(os.path.join(installed, "lib", "vy_bio", "vy_bio.dll"), "rb") as f:

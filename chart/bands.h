@@ -19,7 +19,7 @@ struct BandTexts {
 void BuildBandTexts(BandTexts* texts);
 
 /* Paints the title band (rows 0 to bandHeight - 1) and the legend band below
-   it. rowBuffer holds width * 3 + 100 bytes and is overwritten. */
-void DrawBands(HWND window, PackedDib* image, int width, PixelRow* rowBuffer);
+   it. rowBuffer holds bufferPixels pixels and is overwritten. */
+void DrawBands(HWND window, PackedDib* image, int width, PixelRow* rowBuffer, int bufferPixels);
 
 #endif

@@ -71,6 +71,48 @@ static unsigned char* PixelAddress(const PackedDib* image, int width, int height
     return (unsigned char*)image + (size_t)offset;
 }
 
+unsigned char* DibRowAddress(PackedDib* image, int width, int height, long long y) {
+    unsigned long long stride = (unsigned long long)DibStride(width, 24);
+    unsigned long long row = (unsigned long long)((long long)height - 1 - y);
+    return (unsigned char*)image + (size_t)(DIB_HEADER_SIZE + row * stride);
+}
+
+int RowChunkPixels(int width) {
+    return width < 1 ? 1 : width < ROW_CHUNK_PIXELS ? width : ROW_CHUNK_PIXELS;
+}
+
+void CopyPattern(unsigned char* target, long long pixels, const PixelRow* pattern,
+                 int patternPixels) {
+    while (pixels > 0) {
+        long long n = pixels < patternPixels ? pixels : patternPixels;
+        memcpy(target, pattern, (size_t)n * 3);
+        target += n * 3;
+        pixels -= n;
+    }
+}
+
+void DibFillRect(PackedDib* image, int x0, int x1, int firstRow, int endRow, int red, int green,
+                 int blue, PixelRow* buffer, int bufferPixels) {
+    if (image == NULL) {
+        return;
+    }
+    int width = 0, height = 0, bitCount = 0;
+    DibGetInfo(image, &width, &height, &bitCount);
+    long long left = x0 > 0 ? x0 : 0;
+    long long right = x1 < width - 1 ? x1 : width - 1LL;
+    long long first = firstRow > 0 ? firstRow : 0;
+    long long end = endRow < height ? endRow : height;
+    if (left > right || first >= end) {
+        return;
+    }
+    long long span = right - left + 1;
+    int filled = span < bufferPixels ? (int)span : bufferPixels;
+    FillPixelRow(buffer, filled, red, green, blue);
+    for (long long y = end - 1; y >= first; y--) {
+        CopyPattern(DibRowAddress(image, width, height, y) + 3 * left, span, buffer, filled);
+    }
+}
+
 int DibPutRow(PackedDib* image, int y, int x0, int x1, const PixelRow* source) {
     if (image == NULL) {
         return 0;

@@ -1,6 +1,8 @@
 #include <windows.h>
 #include <stdio.h>
 
+#include <iterator>
+
 #include "bands.h"
 #include "chart.h"
 #include "../image/draw.h"
@@ -29,10 +31,19 @@ void DrawBands(HWND window, PackedDib* image, int width, PixelRow* rowBuffer, in
     BuildBandTexts(&texts);
 
     BuildFontCatalogue(window);
+    /* The title lines, then the legend names in the order of the curves. */
+    const LabelRequest labels[5] = {
+        {texts.title, 0, 2, width, b / 2, 255, 255, 255, b / 4},
+        {texts.birthLine, 0, b / 2 + 4, width, b / 2, 255, 255, 255, b / 4},
+        {texts.legend[0], s, b, s, b, 255, 255, 255, b / 3},
+        {texts.legend[1], 3 * s, b, s, b, 255, 255, 255, b / 3},
+        {texts.legend[2], 5 * s, b, s, b, 255, 255, 255, b / 3},
+    };
+    BeginLabels(window, image, labels, (int)std::size(labels));
 
     DibFillRect(image, 0, width - 1, 0, b, 128, 128, 255, rowBuffer, bufferPixels);
-    DrawLabel(window, image, texts.title, 0, 2, width, b / 2, 255, 255, 255, b / 4);
-    DrawLabel(window, image, texts.birthLine, 0, b / 2 + 4, width, b / 2, 255, 255, 255, b / 4);
+    DrawLabelOfSet(window, image, 0);
+    DrawLabelOfSet(window, image, 1);
 
     /* The legend fill also covers the second title line's overhang. */
     DibFillRect(image, 0, width - 1, b, 2 * b, 64, 64, 64, rowBuffer, bufferPixels);
@@ -43,8 +54,9 @@ void DrawBands(HWND window, PackedDib* image, int width, PixelRow* rowBuffer, in
         const ChartCurve* curve = &ChartCurves[k];
         DibFillRect(image, 2 * k * s + 4, 2 * k * s + s - 4, 3 * b / 2, 3 * b / 2 + 1, curve->red,
                     curve->green, curve->blue, rowBuffer, bufferPixels);
-        DrawLabel(window, image, texts.legend[k], (2 * k + 1) * s, b, s, b, 255, 255, 255, b / 3);
+        DrawLabelOfSet(window, image, 2 + k);
     }
+    EndLabels();
 
     FreeFontCatalogue();
 }

@@ -530,16 +530,23 @@ static int RunPicker() {
         double t0 = NowMs();
         PickerColorRecord changed = PickerColor;
         WheelPointColour(r + (i % 40) - 20, r + (i % 17) - 8, r, &changed.hue, &changed.sat);
-        DrawMarkers(dialog);
-        PickerColor = changed;
-        SyncPickerColor(1);
-        DrawMarkers(dialog);
-        ShowReadouts(dialog);
-        PaintSwatch(dialog);
+        ShowPickerChange(dialog, changed, 1);
         GdiFlush();
         double t1 = NowMs();
         steps.push_back(t1 - t0);
     }
+    /* The floor of a step that changes a readout: the static's own repaint
+       when its text is set. */
+    std::vector<double> readouts;
+    HWND readout = GetDlgItem(dialog, IDC_PICK_RED_TEXT);
+    for (int i = 0; i < 100; i++) {
+        double t0 = NowMs();
+        SetWindowTextA(readout, i & 1 ? "R:  1" : "R:  2");
+        GdiFlush();
+        readouts.push_back(NowMs() - t0);
+    }
+    printf("one readout's text set: %.3f ms [%.3f-%.3f]\n", Summarise(readouts).median,
+           Summarise(readouts).low, Summarise(readouts).high);
     Spread paint = Summarise(paints), step = Summarise(steps);
     printf("picker at %d bits per pixel: full paint %.3f ms [%.3f-%.3f], drag step %.3f ms "
            "[%.3f-%.3f]\n",

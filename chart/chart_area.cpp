@@ -21,8 +21,9 @@ enum { GRID_LINES = 32, GRID_DAYS = 31, ZERO_LINE_GREY = 128, CURVE_COUNT = 3 };
 
 long long chartSweepLimit = CHART_SWEEP_LIMIT;
 
-/* Columns whose rows one step of the column-by-column curves takes at once. */
-enum { CURVE_CHUNK_COLUMNS = 4096 };
+/* Columns whose rows one step of the column-by-column curves takes at once,
+   and the fewest rows the curves may reach for the sweep to draw them. */
+enum { CURVE_CHUNK_COLUMNS = 4096, CHART_SWEEP_MIN_ROWS = 16 };
 
 /* A row of the curve's colour from column x0 to x1 (both inside the image),
    the start points of a run of level segments. */
@@ -48,8 +49,14 @@ static void DrawCurve(PackedDib* image, int width, int imageHeight, const CurveR
     for (int chunk = 0; chunk < columns; chunk += CURVE_CHUNK_COLUMNS) {
         int first = chunk > 0 ? chunk - 1 : 0;
         int end = columns - chunk > CURVE_CHUNK_COLUMNS ? chunk + CURVE_CHUNK_COLUMNS : columns;
-        CurveRows(request, first, end, rows);
-        for (int x = chunk > 0 ? chunk : 1; x < end; x++) {
+        int level = CurveRows(request, first, end, rows);
+        int x = chunk > 0 ? chunk : 1;
+        if (level && x < end) {
+            /* One row for the whole chunk: its segments extend the run. */
+            runStart = runStart < 0 ? x : runStart;
+            x = end;
+        }
+        for (; x < end; x++) {
             int y = rows[x - first], previousY = rows[x - 1 - first];
             if (y == previousY) {
                 runStart = runStart < 0 ? x : runStart;
@@ -75,6 +82,7 @@ static void DrawCurve(PackedDib* image, int width, int imageHeight, const CurveR
 struct ChartRowPattern {
     PixelRow* background; /* patternPixels pixels of the background colour */
     int patternPixels;
+    int whole; /* the row fits: background holds it with the grid in it */
     int gridCount;
     int gridColumns[GRID_LINES];
     int gridLevels[GRID_LINES];
@@ -102,6 +110,11 @@ static void BuildRowPattern(ChartRowPattern* pattern, PixelRow* buffer, int widt
         pattern->gridLevels[n] = level;
         pattern->gridCount = n + 1;
     }
+    /* A row that fits the buffer is kept whole, grid and all: one copy a row. */
+    pattern->whole = width <= pattern->patternPixels;
+    for (int g = 0; pattern->whole && g < pattern->gridCount; g++) {
+        memset(buffer + 3 * (size_t)pattern->gridColumns[g], pattern->gridLevels[g], 3);
+    }
 }
 
 static void PutChartRow(unsigned char* pixels, int width, const ChartRowPattern* pattern,
@@ -110,6 +123,9 @@ static void PutChartRow(unsigned char* pixels, int width, const ChartRowPattern*
         memset(pixels, ZERO_LINE_GREY, (size_t)width * 3);
     } else {
         CopyPattern(pixels, width, pattern->background, pattern->patternPixels);
+        if (pattern->whole) {
+            return;
+        }
     }
     if (!withGrid) {
         return;
@@ -283,7 +299,11 @@ void DrawChartArea(PackedDib* image, int top, int height) {
     memset(&sweep, 0, sizeof(sweep));
     sweep.first = curveLow > 0 ? curveLow : 0;
     sweep.last = curveHigh < imageHeight - 1LL ? curveHigh : imageHeight - 1LL;
-    int swept = curvesLand && PrepareCurveSweep(&sweep, requests, columns);
+    /* A chart of a few rows draws its curves after the rows: their segments
+       are mostly level runs, written as spans, where the lists would hold a
+       pixel each. */
+    int swept = curvesLand && sweep.last - sweep.first + 1 >= CHART_SWEEP_MIN_ROWS &&
+                PrepareCurveSweep(&sweep, requests, columns);
 
     long long sweepFirst = firstRow, sweepEnd = endRow;
     if (zeroLands) {

@@ -122,7 +122,7 @@ static void SettleColumns(const CurveRowsRequest* request, int x0, int x1, int* 
 /* A span of columns whose rows all agree is settled by one sine: the
    arguments grow with x, so every one lies within the span's width w of its
    middle, where the sine cannot differ by more than w. */
-static void SettleSpan(const CurveRowsRequest* request, int x0, int x1, int* rows) {
+static int SettleSpan(const CurveRowsRequest* request, int x0, int x1, int* rows) {
     double a0 = CurveArgument(request->width, request->phase, request->curve, x0);
     double a1 = CurveArgument(request->width, request->phase, request->curve, x1 - 1);
     double middle = 0.5 * (a0 + a1), s = 0;
@@ -135,20 +135,22 @@ static void SettleSpan(const CurveRowsRequest* request, int x0, int x1, int* row
             for (int x = x0; x < x1; x++) {
                 rows[x - x0] = (int)low;
             }
-            return;
+            return 1;
         }
     }
     if (x1 - x0 <= CURVE_LEAF_COLUMNS) {
         SettleColumns(request, x0, x1, rows);
-        return;
+        return 0;
     }
     int split = x0 + (x1 - x0) / 2;
     SettleSpan(request, x0, split, rows);
     SettleSpan(request, split, x1, rows + (split - x0));
+    return 0;
 }
 
-void CurveRows(const CurveRowsRequest* request, int x0, int x1, int* rows) {
-    if (x0 < x1) {
-        SettleSpan(request, x0, x1, rows);
+int CurveRows(const CurveRowsRequest* request, int x0, int x1, int* rows) {
+    if (x0 >= x1) {
+        return 1;
     }
+    return SettleSpan(request, x0, x1, rows);
 }

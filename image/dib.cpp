@@ -83,6 +83,14 @@ int RowChunkPixels(int width) {
 
 void CopyPattern(unsigned char* target, long long pixels, const PixelRow* pattern,
                  int patternPixels) {
+    /* A few pixels (a narrow image's rows) are copied byte by byte: a call
+       would cost more than they do. */
+    if (pixels <= 4 && pixels <= patternPixels) {
+        for (long long i = 0; i < 3 * pixels; i++) {
+            target[i] = pattern[i];
+        }
+        return;
+    }
     while (pixels > 0) {
         long long n = pixels < patternPixels ? pixels : patternPixels;
         memcpy(target, pattern, (size_t)n * 3);

@@ -69,9 +69,11 @@ struct CurveRowsRequest {
 /* The curve's rows at columns x0 to x1 - 1 into rows[0..x1 - x0): exactly
    the truncation of the runtime's sine that CurveSine gives, taken from the
    fast sine wherever its bound leaves one row possible, and from the runtime
-   otherwise. Non-zero when one sine settled them all as one row (zero need
-   not mean that they differ). */
-int CurveRows(const CurveRowsRequest* request, int x0, int x1, int* rows);
+   otherwise. */
+void CurveRows(const CurveRowsRequest* request, int x0, int x1, int* rows);
+/* Non-zero, with the row, when one fast sine shows that every column from
+   x0 to x1 - 1 (at least two) has that one row; zero says nothing. */
+int CurveSpanRow(const CurveRowsRequest* request, int x0, int x1, int* row);
 /* Columns whose row needed the runtime's sine, counted since the process
    started (the benchmark reads it). */
 extern long long curveSineFallbacks;

@@ -49,12 +49,15 @@ static void DrawCurve(PackedDib* image, int width, int imageHeight, const CurveR
     for (int chunk = 0; chunk < columns; chunk += CURVE_CHUNK_COLUMNS) {
         int first = chunk > 0 ? chunk - 1 : 0;
         int end = columns - chunk > CURVE_CHUNK_COLUMNS ? chunk + CURVE_CHUNK_COLUMNS : columns;
-        int level = CurveRows(request, first, end, rows);
         int x = chunk > 0 ? chunk : 1;
-        if (level && x < end) {
+        int level = 0;
+        if (CurveSpanRow(request, first, end, &level)) {
             /* One row for the whole chunk: its segments extend the run. */
             runStart = runStart < 0 ? x : runStart;
+            rows[end - 1 - first] = level;
             x = end;
+        } else {
+            CurveRows(request, first, end, rows);
         }
         for (; x < end; x++) {
             int y = rows[x - first], previousY = rows[x - 1 - first];
@@ -317,6 +320,20 @@ void DrawChartArea(PackedDib* image, int top, int height) {
     }
     ChartRowPattern pattern;
     BuildRowPattern(&pattern, row, width);
+    if (!swept && pattern.whole) {
+        /* Nothing to add between the rows: the area above and below the zero
+           line as runs of whole rows, the zero line between them. */
+        long long below = zeroLands && zeroRow + 1 > firstRow ? zeroRow + 1 : firstRow;
+        long long above = !zeroLands ? firstRow : zeroRow < endRow ? zeroRow : endRow;
+        DibCopyRows(image, width, imageHeight, below, endRow, row, pattern.patternPixels);
+        if (zeroLands) {
+            int inArea = zeroRow >= firstRow && zeroRow < endRow;
+            PutChartRow(DibRowAddress(image, width, imageHeight, zeroRow), width, &pattern, 1,
+                        inArea);
+        }
+        DibCopyRows(image, width, imageHeight, firstRow, above, row, pattern.patternPixels);
+        sweepEnd = sweepFirst;
+    }
     for (long long y = sweepEnd - 1; y >= sweepFirst; y--) {
         int inArea = y >= firstRow && y < endRow;
         unsigned char* pixels = DibRowAddress(image, width, imageHeight, y);

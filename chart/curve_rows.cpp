@@ -122,35 +122,43 @@ static void SettleColumns(const CurveRowsRequest* request, int x0, int x1, int* 
 /* A span of columns whose rows all agree is settled by one sine: the
    arguments grow with x, so every one lies within the span's width w of its
    middle, where the sine cannot differ by more than w. */
-static int SettleSpan(const CurveRowsRequest* request, int x0, int x1, int* rows) {
+int CurveSpanRow(const CurveRowsRequest* request, int x0, int x1, int* row) {
+    if (x1 - x0 < 2) {
+        return 0;
+    }
     double a0 = CurveArgument(request->width, request->phase, request->curve, x0);
     double a1 = CurveArgument(request->width, request->phase, request->curve, x1 - 1);
     double middle = 0.5 * (a0 + a1), s = 0;
-    if (x1 - x0 > 1 && FastSine(middle, &s)) {
-        /* The factor covers the rounding of the difference and the sums. */
-        double reach = (a1 - a0) * 1.000001 + CURVE_SINE_BOUND;
-        long long low = 0, high = 0;
-        RowRange(s, reach, request->top, request->height, &low, &high);
-        if (low == high) {
-            for (int x = x0; x < x1; x++) {
-                rows[x - x0] = (int)low;
-            }
-            return 1;
+    if (!FastSine(middle, &s)) {
+        return 0;
+    }
+    /* The factor covers the rounding of the difference and the sums. */
+    double reach = (a1 - a0) * 1.000001 + CURVE_SINE_BOUND;
+    long long low = 0, high = 0;
+    RowRange(s, reach, request->top, request->height, &low, &high);
+    *row = (int)low;
+    return low == high;
+}
+
+static void SettleSpan(const CurveRowsRequest* request, int x0, int x1, int* rows) {
+    int row = 0;
+    if (CurveSpanRow(request, x0, x1, &row)) {
+        for (int x = x0; x < x1; x++) {
+            rows[x - x0] = row;
         }
+        return;
     }
     if (x1 - x0 <= CURVE_LEAF_COLUMNS) {
         SettleColumns(request, x0, x1, rows);
-        return 0;
+        return;
     }
     int split = x0 + (x1 - x0) / 2;
     SettleSpan(request, x0, split, rows);
     SettleSpan(request, split, x1, rows + (split - x0));
-    return 0;
 }
 
-int CurveRows(const CurveRowsRequest* request, int x0, int x1, int* rows) {
-    if (x0 >= x1) {
-        return 1;
+void CurveRows(const CurveRowsRequest* request, int x0, int x1, int* rows) {
+    if (x0 < x1) {
+        SettleSpan(request, x0, x1, rows);
     }
-    return SettleSpan(request, x0, x1, rows);
 }

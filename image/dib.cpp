@@ -99,6 +99,30 @@ void CopyPattern(unsigned char* target, long long pixels, const PixelRow* patter
     }
 }
 
+void DibCopyRows(PackedDib* image, int width, int height, long long first, long long end,
+                 const PixelRow* row, int rowPixels) {
+    if (first >= end) {
+        return;
+    }
+    if (width == 1) {
+        /* One-pixel rows are four bytes apart: the run of rows is one block
+           of words, each keeping its pad byte. */
+        unsigned colour = (unsigned)row[0] | (unsigned)row[1] << 8 | (unsigned)row[2] << 16;
+        unsigned char* word = DibRowAddress(image, width, height, end - 1);
+        unsigned char* last = DibRowAddress(image, width, height, first);
+        for (; word <= last; word += 4) {
+            unsigned value;
+            memcpy(&value, word, sizeof(value));
+            value = (value & 0xFF000000u) | colour;
+            memcpy(word, &value, sizeof(value));
+        }
+        return;
+    }
+    for (long long y = end - 1; y >= first; y--) {
+        CopyPattern(DibRowAddress(image, width, height, y), width, row, rowPixels);
+    }
+}
+
 void DibFillRect(PackedDib* image, int x0, int x1, int firstRow, int endRow, int red, int green,
                  int blue, PixelRow* buffer, int bufferPixels) {
     if (image == NULL) {
@@ -116,6 +140,10 @@ void DibFillRect(PackedDib* image, int x0, int x1, int firstRow, int endRow, int
     long long span = right - left + 1;
     int filled = span < bufferPixels ? (int)span : bufferPixels;
     FillPixelRow(buffer, filled, red, green, blue);
+    if (span == width) {
+        DibCopyRows(image, width, height, first, end, buffer, filled);
+        return;
+    }
     for (long long y = end - 1; y >= first; y--) {
         CopyPattern(DibRowAddress(image, width, height, y) + 3 * left, span, buffer, filled);
     }

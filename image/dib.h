@@ -47,6 +47,12 @@ int RowChunkPixels(int width);
 void CopyPattern(unsigned char* target, long long pixels, const PixelRow* pattern,
                  int patternPixels);
 
+/* Whole rows first to end - 1 (all inside the image of that width and
+   height) set to `row` (rowPixels pixels of it repeated across the width),
+   in ascending address order. */
+void DibCopyRows(PackedDib* image, int width, int height, long long first, long long end,
+                 const PixelRow* row, int rowPixels);
+
 /* Pixels x0 to x1 of rows firstRow to endRow - 1, clipped to the image, in
    one colour; rows are written in ascending address order (the bottom one
    first). buffer holds bufferPixels pixels and is overwritten. */

@@ -265,7 +265,7 @@ PackedDib* RenderTextDib(HWND window, int fontHeight, int bold, int italic, cons
 enum { LABEL_RUN_LIMIT = 256, LABEL_INK_MARGIN = 2 };
 
 /* The most a label's surface holds at once (in bytes of rows). */
-enum { LABEL_SLICE_BYTES = 256 * 1024 };
+enum { LABEL_SLICE_BYTES = 1024 * 1024 };
 
 /* Eight pixels tested together for plain background: three 64-bit words. */
 enum { BLEND_RUN_BYTES = 24 };
@@ -407,6 +407,7 @@ static void VisibleRun(HDC dc, HFONT font, const char* text, int length, long lo
 struct LabelLayout {
     LabelRequest request;
     HFONT font;
+    int ownsFont; /* made for this label, deleted with it */
     int lands;
     long long cropLeft, cropTop;
     int cropWidth, cropHeight, sliceRows;
@@ -434,7 +435,17 @@ static void LayoutLabel(HDC dc, PackedDib* image, const LabelRequest* request,
        one font serves both, and the text is measured once. */
     LOGFONTA description;
     BuildTextFont(&description, request->fontHeight, 0, 0, NULL, 0);
-    layout->font = CreateFontIndirectA(&description);
+    /* Labels of one height share the font of the first of them: one
+       description makes one font. */
+    for (const LabelLayout* other = labelLayouts; other < layout; other++) {
+        if (other->ownsFont && other->request.fontHeight == request->fontHeight) {
+            layout->font = other->font;
+        }
+    }
+    if (layout->font == NULL) {
+        layout->font = CreateFontIndirectA(&description);
+        layout->ownsFont = layout->font != NULL;
+    }
     if (layout->font == NULL) {
         return;
     }
@@ -555,7 +566,7 @@ void EndLabels(void) {
         labelSurfaceMade = 0;
     }
     for (int i = labelLayoutCount - 1; i >= 0; i--) {
-        if (labelLayouts[i].font != NULL) {
+        if (labelLayouts[i].ownsFont) {
             DeleteObject(labelLayouts[i].font);
         }
     }

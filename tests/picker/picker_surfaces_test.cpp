@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,104 @@ TEST_F(PickerSurfaces, MarkersStayInsideTheirControls) {
         if (c.red + c.green + c.blue == 0) {
             /* Value 0 puts the line on the row below the bar, which is clipped away. */
             EXPECT_EQ(inValueBar, 0);
+        }
+    }
+}
+
+/* One step of a drag: the wheel at a hue and saturation, the value bar at a value,
+   or a channel bar (0 red, 1 green, 2 blue) at a level. */
+struct DragStep {
+    enum Kind { WHEEL, VALUE, CHANNEL } kind;
+    int a, b;
+};
+
+static const int DRAWN_CONTROLS[] = {IDC_PICK_WHEEL,      IDC_PICK_VALUE,     IDC_PICK_RED,
+                                     IDC_PICK_GREEN,      IDC_PICK_BLUE,      IDC_PICK_RED_TEXT,
+                                     IDC_PICK_GREEN_TEXT, IDC_PICK_BLUE_TEXT, IDC_PICK_HUE_TEXT,
+                                     IDC_PICK_SAT_TEXT,   IDC_PICK_VAL_TEXT,  IDC_PICK_SWATCH};
+
+/* Opens the picker on the colour, takes the steps through the module's drag step
+   and shoots every control it draws. */
+static std::vector<Capture> ShootAfterSteps(HWND owner, int red, int green, int blue,
+                                            const std::vector<DragStep>& steps) {
+    std::vector<Capture> shots;
+    PickerColor.red = red;
+    PickerColor.green = green;
+    PickerColor.blue = blue;
+    DWORD thread = GetCurrentThreadId();
+    RunBeside([&] { return (INT_PTR)PickColor(owner); },
+              [&] {
+                  HWND picker = WaitForDialog(thread, L"색");
+                  if (picker == nullptr) {
+                      CancelOtherDialogs(thread, nullptr);
+                      return;
+                  }
+                  UpdateWindow(picker);
+                  WaitUntilIdle(picker);
+                  for (const DragStep& step : steps) {
+                      PickerColorRecord changed = PickerColor;
+                      if (step.kind == DragStep::WHEEL) {
+                          changed.hue = step.a;
+                          changed.sat = step.b;
+                      } else if (step.kind == DragStep::VALUE) {
+                          changed.val = step.a;
+                      } else {
+                          changed.*CHANNEL_FIELDS[step.a] = step.b;
+                      }
+                      ShowPickerChange(picker, changed, step.kind != DragStep::CHANNEL);
+                  }
+                  WaitUntilIdle(picker);
+                  for (int id : DRAWN_CONTROLS) {
+                      shots.push_back(CaptureControl(GetDlgItem(picker, id)));
+                  }
+                  PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+                  WaitUntilGone(picker);
+              });
+    return shots;
+}
+
+/* Steps that move some markers and leave others (and the readouts and swatch) as they
+   were, ending on a channel bar so that the colour's hue, saturation and value are
+   those a picker opened on its channels shows: the controls then look exactly as in
+   that freshly opened picker. */
+TEST_F(PickerSurfaces, DragStepsLeaveTheControlsAsAFreshPickerOnTheirColour) {
+    const struct {
+        const char* name;
+        int red, green, blue;
+        std::vector<DragStep> steps;
+    } cases[] = {
+        {"wheel moves, one of them to the same place, then value and red",
+         245,
+         245,
+         255,
+         {{DragStep::WHEEL, 100, 200},
+          {DragStep::WHEEL, 101, 200},
+          {DragStep::WHEEL, 101, 200},
+          {DragStep::WHEEL, 101, 201},
+          {DragStep::VALUE, 180, 0},
+          {DragStep::CHANNEL, 0, 30}}},
+        {"channel steps, one to the level it has",
+         10,
+         200,
+         30,
+         {{DragStep::CHANNEL, 1, 201},
+          {DragStep::CHANNEL, 1, 201},
+          {DragStep::CHANNEL, 2, 90},
+          {DragStep::CHANNEL, 0, 91}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Capture> dragged = ShootAfterSteps(owner.hwnd, c.red, c.green, c.blue, c.steps);
+        ASSERT_EQ(std::size(DRAWN_CONTROLS), dragged.size()) << "the picker did not appear";
+        int red = PickerColor.red, green = PickerColor.green, blue = PickerColor.blue;
+        std::vector<Capture> fresh = ShootAfterSteps(owner.hwnd, red, green, blue, {});
+        ASSERT_EQ(std::size(DRAWN_CONTROLS), fresh.size()) << "the picker did not reopen";
+        for (size_t i = 0; i < fresh.size(); i++) {
+            std::vector<POINT> differ = Differences(fresh[i], dragged[i]);
+            EXPECT_TRUE(differ.empty())
+                << "control " << DRAWN_CONTROLS[i] << ": " << differ.size()
+                << " pixels differ, the first at " << differ[0].x << "," << differ[0].y
+                << " (colour " << Hex((unsigned)(red << 16 | green << 8 | blue)) << ")";
         }
     }
 }

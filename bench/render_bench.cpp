@@ -188,7 +188,8 @@ static void RunTable(HWND window, FilterProcFn current, FilterProcFn baseline,
     std::string directory = Dir();
     printf("%-11s %5s | %-26s | %-26s | %8s %8s | %6s %6s %6s | %s\n", "size", "reps",
            "render ms median [p10-p90]", "baseline ms median [p10-p90]", "memset", "rowcopy",
-           "/mset", "/rowc", "/base", "stages ms: settings chart catalogue labels | sine fallbacks");
+           "/mset", "/rowc", "/base",
+           "stages ms: settings chart catalogue labels | sine fallbacks");
     for (const auto& size : sizes) {
         int width = size.first, height = size.second;
         Image image(width, height);

@@ -73,8 +73,8 @@ static void DrawCurve(PackedDib* image, int width, int imageHeight, const CurveR
             DibDrawLine(image, x, y, x - 1, previousY, curve->red, curve->green, curve->blue);
         }
         if (runStart >= 0 && end == columns) {
-            CurveRun(image, width, imageHeight, rows[end - 1 - first], runStart, end - 1,
-                     colourRun, runPixels);
+            CurveRun(image, width, imageHeight, rows[end - 1 - first], runStart, end - 1, colourRun,
+                     runPixels);
         }
     }
 }
@@ -359,8 +359,7 @@ void DrawChartArea(PackedDib* image, int top, int height) {
     } else if (curvesLand) {
         /* Without room for the lists, the curves are drawn after the rows. */
         for (int c = 0; c < CURVE_COUNT; c++) {
-            DrawCurve(image, width, imageHeight, &requests[c], columns, row,
-                      pattern.patternPixels);
+            DrawCurve(image, width, imageHeight, &requests[c], columns, row, pattern.patternPixels);
         }
     }
     GlobalFreeLocked(row);

@@ -215,8 +215,9 @@ static int ChannelMarkerLines(const PickerColorRecord& colour, int channel, cons
    by a paint that does not cover that row). */
 static void InvertMarker(HWND dialog, int marker, const PickerColorRecord& before,
                          const PickerColorRecord* after) {
-    int id = marker == 0 ? IDC_PICK_WHEEL : marker == 1 ? IDC_PICK_VALUE
-                                                        : CHANNEL_BAR_IDS[marker - 2];
+    int id = marker == 0   ? IDC_PICK_WHEEL
+             : marker == 1 ? IDC_PICK_VALUE
+                           : CHANNEL_BAR_IDS[marker - 2];
     HWND control = GetDlgItem(dialog, id);
     RECT client;
     if (!GetClientRect(control, &client)) {
@@ -236,7 +237,8 @@ static void InvertMarker(HWND dialog, int marker, const PickerColorRecord& befor
             lines += ChannelMarkerLines(colour, marker - 2, client, at);
         }
     }
-    if (after != NULL && memcmp(ends, ends + 2 * linesBefore, sizeof(POINT) * 2 * linesBefore) == 0) {
+    if (after != NULL &&
+        memcmp(ends, ends + 2 * linesBefore, sizeof(POINT) * 2 * linesBefore) == 0) {
         return;
     }
     InvertInControl(control, client, marker < 2, ends, lines);

@@ -30,8 +30,9 @@ TEST(CurveRows, EveryColumnOfEveryPhaseIsTheRuntimesRow) {
     }
     const struct {
         int top, height;
-    } areas[] = {{0, 1}, {0, 2}, {5, 3}, {2, 7}, {80, 320}, {-40, 801}, {1200, 4800}, {0, 1 << 20},
-                 {3, (1 << 24) + 1}};
+    } areas[] = {{0, 1},       {0, 2},       {5, 3},
+                 {2, 7},       {80, 320},    {-40, 801},
+                 {1200, 4800}, {0, 1 << 20}, {3, (1 << 24) + 1}};
     double worst = 0;
     long long wrong = 0, fallbacks = curveSineFallbacks;
     std::string first;

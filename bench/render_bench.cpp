@@ -155,17 +155,11 @@ static void StageTimes(HWND window, const Image& image, int width, int height, i
         double t3 = NowMs();
         BandTexts texts;
         BuildBandTexts(&texts);
-        int s = width / 6;
         /* As the bands draw them: one set, one surface. */
-        const LabelRequest labels[5] = {
-            {texts.title, 0, 2, width, b / 2, 255, 255, 255, b / 4},
-            {texts.birthLine, 0, b / 2 + 4, width, b / 2, 255, 255, 255, b / 4},
-            {texts.legend[0], s, b, s, b, 255, 255, 255, b / 3},
-            {texts.legend[1], 3 * s, b, s, b, 255, 255, 255, b / 3},
-            {texts.legend[2], 5 * s, b, s, b, 255, 255, 255, b / 3},
-        };
-        BeginLabels(window, dib, labels, 5);
-        for (int k = 0; k < 5; k++) {
+        LabelRequest labels[BAND_LABELS];
+        BandLabels(&texts, width, b, labels);
+        BeginLabels(window, dib, labels, BAND_LABELS);
+        for (int k = 0; k < BAND_LABELS; k++) {
             DrawLabelOfSet(window, dib, k);
         }
         EndLabels();

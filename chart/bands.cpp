@@ -24,6 +24,17 @@ void BuildBandTexts(BandTexts* texts) {
     }
 }
 
+void BandLabels(const BandTexts* texts, int width, int bandHeight,
+                LabelRequest labels[BAND_LABELS]) {
+    int b = bandHeight;
+    int s = width / 6;
+    labels[0] = {texts->title, 0, 2, width, b / 2, 255, 255, 255, b / 4};
+    labels[1] = {texts->birthLine, 0, b / 2 + 4, width, b / 2, 255, 255, 255, b / 4};
+    for (int k = 0; k < 3; k++) {
+        labels[2 + k] = {texts->legend[k], (2 * k + 1) * s, b, s, b, 255, 255, 255, b / 3};
+    }
+}
+
 void DrawBands(HWND window, PackedDib* image, int width, PixelRow* rowBuffer, int bufferPixels) {
     int b = BioSettings.bandHeight;
     int s = width / 6;
@@ -31,14 +42,8 @@ void DrawBands(HWND window, PackedDib* image, int width, PixelRow* rowBuffer, in
     BuildBandTexts(&texts);
 
     BuildFontCatalogue(window);
-    /* The title lines, then the legend names in the order of the curves. */
-    const LabelRequest labels[5] = {
-        {texts.title, 0, 2, width, b / 2, 255, 255, 255, b / 4},
-        {texts.birthLine, 0, b / 2 + 4, width, b / 2, 255, 255, 255, b / 4},
-        {texts.legend[0], s, b, s, b, 255, 255, 255, b / 3},
-        {texts.legend[1], 3 * s, b, s, b, 255, 255, 255, b / 3},
-        {texts.legend[2], 5 * s, b, s, b, 255, 255, 255, b / 3},
-    };
+    LabelRequest labels[BAND_LABELS];
+    BandLabels(&texts, width, b, labels);
     BeginLabels(window, image, labels, (int)std::size(labels));
 
     DibFillRect(image, 0, width - 1, 0, b, 128, 128, 255, rowBuffer, bufferPixels);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "../image/dib.h"
+#include "../text/text.h"
 
 enum { BAND_TEXT_BYTES = 256 };
 
@@ -17,6 +18,12 @@ struct BandTexts {
 };
 
 void BuildBandTexts(BandTexts* texts);
+
+/* The bands' labels in drawing order: the two title lines, then the legend
+   names in the order of the curves. */
+enum { BAND_LABELS = 5 };
+void BandLabels(const BandTexts* texts, int width, int bandHeight,
+                LabelRequest labels[BAND_LABELS]);
 
 /* Paints the title band (rows 0 to bandHeight - 1) and the legend band below
    it. rowBuffer holds bufferPixels pixels and is overwritten. */

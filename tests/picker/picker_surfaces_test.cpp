@@ -72,9 +72,11 @@ static void ShootAll(HWND picker, Capture* shots) {
     }
 }
 
-/* Opens the picker on the colour through the module's PickColor and takes the shots. */
-static SurfaceShots Shoot(HWND owner, int red, int green, int blue) {
-    SurfaceShots shots;
+/* Opens the picker on the colour through the module's PickColor, runs `body` on the
+   dialog once its first paint is done, and cancels it. False when no picker came. */
+template <typename Body>
+static bool WithPicker(HWND owner, int red, int green, int blue, Body body) {
+    bool opened = false;
     PickerColor.red = red;
     PickerColor.green = green;
     PickerColor.blue = blue;
@@ -86,27 +88,36 @@ static SurfaceShots Shoot(HWND owner, int red, int green, int blue) {
                       CancelOtherDialogs(thread, nullptr);
                       return;
                   }
-                  shots.opened = true;
+                  opened = true;
                   /* Returns once the pending paint has run on the dialog's thread. */
                   UpdateWindow(picker);
                   WaitUntilIdle(picker);
-                  shots.hue = PickerColor.hue;
-                  shots.sat = PickerColor.sat;
-                  shots.val = PickerColor.val;
-                  ShootAll(picker, shots.painted);
-                  DrawMarkers(picker);
-                  ShootAll(picker, shots.bare);
-                  DrawMarkers(picker);
-                  ShootAll(picker, shots.again);
-                  DrawMarkers(picker);
-                  DrawMarkers(picker);
-                  ShootAll(picker, shots.twiceMore);
-                  RECT window;
-                  GetWindowRect(picker, &window);
-                  shots.dialog = CaptureScreen(window);
+                  body(picker);
                   PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
                   WaitUntilGone(picker);
               });
+    return opened;
+}
+
+/* Opens the picker on the colour and takes the shots. */
+static SurfaceShots Shoot(HWND owner, int red, int green, int blue) {
+    SurfaceShots shots;
+    shots.opened = WithPicker(owner, red, green, blue, [&](HWND picker) {
+        shots.hue = PickerColor.hue;
+        shots.sat = PickerColor.sat;
+        shots.val = PickerColor.val;
+        ShootAll(picker, shots.painted);
+        DrawMarkers(picker);
+        ShootAll(picker, shots.bare);
+        DrawMarkers(picker);
+        ShootAll(picker, shots.again);
+        DrawMarkers(picker);
+        DrawMarkers(picker);
+        ShootAll(picker, shots.twiceMore);
+        RECT window;
+        GetWindowRect(picker, &window);
+        shots.dialog = CaptureScreen(window);
+    });
     return shots;
 }
 
@@ -327,38 +338,24 @@ static const int DRAWN_CONTROLS[] = {IDC_PICK_WHEEL,      IDC_PICK_VALUE,     ID
 static std::vector<Capture> ShootAfterSteps(HWND owner, int red, int green, int blue,
                                             const std::vector<DragStep>& steps) {
     std::vector<Capture> shots;
-    PickerColor.red = red;
-    PickerColor.green = green;
-    PickerColor.blue = blue;
-    DWORD thread = GetCurrentThreadId();
-    RunBeside([&] { return (INT_PTR)PickColor(owner); },
-              [&] {
-                  HWND picker = WaitForDialog(thread, L"색");
-                  if (picker == nullptr) {
-                      CancelOtherDialogs(thread, nullptr);
-                      return;
-                  }
-                  UpdateWindow(picker);
-                  WaitUntilIdle(picker);
-                  for (const DragStep& step : steps) {
-                      PickerColorRecord changed = PickerColor;
-                      if (step.kind == DragStep::WHEEL) {
-                          changed.hue = step.a;
-                          changed.sat = step.b;
-                      } else if (step.kind == DragStep::VALUE) {
-                          changed.val = step.a;
-                      } else {
-                          changed.*CHANNEL_FIELDS[step.a] = step.b;
-                      }
-                      ShowPickerChange(picker, changed, step.kind != DragStep::CHANNEL);
-                  }
-                  WaitUntilIdle(picker);
-                  for (int id : DRAWN_CONTROLS) {
-                      shots.push_back(CaptureControl(GetDlgItem(picker, id)));
-                  }
-                  PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
-                  WaitUntilGone(picker);
-              });
+    WithPicker(owner, red, green, blue, [&](HWND picker) {
+        for (const DragStep& step : steps) {
+            PickerColorRecord changed = PickerColor;
+            if (step.kind == DragStep::WHEEL) {
+                changed.hue = step.a;
+                changed.sat = step.b;
+            } else if (step.kind == DragStep::VALUE) {
+                changed.val = step.a;
+            } else {
+                changed.*CHANNEL_FIELDS[step.a] = step.b;
+            }
+            ShowPickerChange(picker, changed, step.kind != DragStep::CHANNEL);
+        }
+        WaitUntilIdle(picker);
+        for (int id : DRAWN_CONTROLS) {
+            shots.push_back(CaptureControl(GetDlgItem(picker, id)));
+        }
+    });
     return shots;
 }
 

@@ -328,16 +328,23 @@ struct DragStep {
     int a, b;
 };
 
-static const int DRAWN_CONTROLS[] = {IDC_PICK_WHEEL,      IDC_PICK_VALUE,     IDC_PICK_RED,
-                                     IDC_PICK_GREEN,      IDC_PICK_BLUE,      IDC_PICK_RED_TEXT,
-                                     IDC_PICK_GREEN_TEXT, IDC_PICK_BLUE_TEXT, IDC_PICK_HUE_TEXT,
-                                     IDC_PICK_SAT_TEXT,   IDC_PICK_VAL_TEXT,  IDC_PICK_SWATCH};
+/* The controls the drag step paints, compared pixel by pixel, and the readouts, whose
+   texts are compared (the system draws them). */
+static const int DRAWN_CONTROLS[] = {IDC_PICK_WHEEL, IDC_PICK_VALUE, IDC_PICK_RED,
+                                     IDC_PICK_GREEN, IDC_PICK_BLUE,  IDC_PICK_SWATCH};
+static const int READOUT_CONTROLS[] = {IDC_PICK_RED_TEXT, IDC_PICK_GREEN_TEXT, IDC_PICK_BLUE_TEXT,
+                                       IDC_PICK_HUE_TEXT, IDC_PICK_SAT_TEXT,   IDC_PICK_VAL_TEXT};
+
+struct ControlShots {
+    std::vector<Capture> drawn;
+    std::string readouts;
+};
 
 /* Opens the picker on the colour, takes the steps through the module's drag step
    and shoots every control it draws. */
-static std::vector<Capture> ShootAfterSteps(HWND owner, int red, int green, int blue,
-                                            const std::vector<DragStep>& steps) {
-    std::vector<Capture> shots;
+static ControlShots ShootAfterSteps(HWND owner, int red, int green, int blue,
+                                    const std::vector<DragStep>& steps) {
+    ControlShots shots;
     WithPicker(owner, red, green, blue, [&](HWND picker) {
         for (const DragStep& step : steps) {
             PickerColorRecord changed = PickerColor;
@@ -353,7 +360,12 @@ static std::vector<Capture> ShootAfterSteps(HWND owner, int red, int green, int 
         }
         WaitUntilIdle(picker);
         for (int id : DRAWN_CONTROLS) {
-            shots.push_back(CaptureControl(GetDlgItem(picker, id)));
+            shots.drawn.push_back(CaptureControl(GetDlgItem(picker, id)));
+        }
+        for (int id : READOUT_CONTROLS) {
+            char text[32] = "";
+            GetWindowTextA(GetDlgItem(picker, id), text, (int)std::size(text));
+            shots.readouts += std::string(text) + "|";
         }
     });
     return shots;
@@ -390,13 +402,14 @@ TEST_F(PickerSurfaces, DragStepsLeaveTheControlsAsAFreshPickerOnTheirColour) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Capture> dragged = ShootAfterSteps(owner.hwnd, c.red, c.green, c.blue, c.steps);
-        ASSERT_EQ(std::size(DRAWN_CONTROLS), dragged.size()) << "the picker did not appear";
+        ControlShots dragged = ShootAfterSteps(owner.hwnd, c.red, c.green, c.blue, c.steps);
+        ASSERT_EQ(std::size(DRAWN_CONTROLS), dragged.drawn.size()) << "the picker did not appear";
         int red = PickerColor.red, green = PickerColor.green, blue = PickerColor.blue;
-        std::vector<Capture> fresh = ShootAfterSteps(owner.hwnd, red, green, blue, {});
-        ASSERT_EQ(std::size(DRAWN_CONTROLS), fresh.size()) << "the picker did not reopen";
-        for (size_t i = 0; i < fresh.size(); i++) {
-            std::vector<POINT> differ = Differences(fresh[i], dragged[i]);
+        ControlShots fresh = ShootAfterSteps(owner.hwnd, red, green, blue, {});
+        ASSERT_EQ(std::size(DRAWN_CONTROLS), fresh.drawn.size()) << "the picker did not reopen";
+        EXPECT_EQ(fresh.readouts, dragged.readouts);
+        for (size_t i = 0; i < fresh.drawn.size(); i++) {
+            std::vector<POINT> differ = Differences(fresh.drawn[i], dragged.drawn[i]);
             EXPECT_TRUE(differ.empty())
                 << "control " << DRAWN_CONTROLS[i] << ": " << differ.size()
                 << " pixels differ, the first at " << differ[0].x << "," << differ[0].y

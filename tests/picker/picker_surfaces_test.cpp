@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,9 +72,11 @@ static void ShootAll(HWND picker, Capture* shots) {
     }
 }
 
-/* Opens the picker on the colour through the module's PickColor and takes the shots. */
-static SurfaceShots Shoot(HWND owner, int red, int green, int blue) {
-    SurfaceShots shots;
+/* Opens the picker on the colour through the module's PickColor, runs `body` on the
+   dialog once its first paint is done, and cancels it. False when no picker came. */
+template <typename Body>
+static bool WithPicker(HWND owner, int red, int green, int blue, Body body) {
+    bool opened = false;
     PickerColor.red = red;
     PickerColor.green = green;
     PickerColor.blue = blue;
@@ -85,27 +88,36 @@ static SurfaceShots Shoot(HWND owner, int red, int green, int blue) {
                       CancelOtherDialogs(thread, nullptr);
                       return;
                   }
-                  shots.opened = true;
+                  opened = true;
                   /* Returns once the pending paint has run on the dialog's thread. */
                   UpdateWindow(picker);
                   WaitUntilIdle(picker);
-                  shots.hue = PickerColor.hue;
-                  shots.sat = PickerColor.sat;
-                  shots.val = PickerColor.val;
-                  ShootAll(picker, shots.painted);
-                  DrawMarkers(picker);
-                  ShootAll(picker, shots.bare);
-                  DrawMarkers(picker);
-                  ShootAll(picker, shots.again);
-                  DrawMarkers(picker);
-                  DrawMarkers(picker);
-                  ShootAll(picker, shots.twiceMore);
-                  RECT window;
-                  GetWindowRect(picker, &window);
-                  shots.dialog = CaptureScreen(window);
+                  body(picker);
                   PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
                   WaitUntilGone(picker);
               });
+    return opened;
+}
+
+/* Opens the picker on the colour and takes the shots. */
+static SurfaceShots Shoot(HWND owner, int red, int green, int blue) {
+    SurfaceShots shots;
+    shots.opened = WithPicker(owner, red, green, blue, [&](HWND picker) {
+        shots.hue = PickerColor.hue;
+        shots.sat = PickerColor.sat;
+        shots.val = PickerColor.val;
+        ShootAll(picker, shots.painted);
+        DrawMarkers(picker);
+        ShootAll(picker, shots.bare);
+        DrawMarkers(picker);
+        ShootAll(picker, shots.again);
+        DrawMarkers(picker);
+        DrawMarkers(picker);
+        ShootAll(picker, shots.twiceMore);
+        RECT window;
+        GetWindowRect(picker, &window);
+        shots.dialog = CaptureScreen(window);
+    });
     return shots;
 }
 
@@ -305,6 +317,103 @@ TEST_F(PickerSurfaces, MarkersStayInsideTheirControls) {
         if (c.red + c.green + c.blue == 0) {
             /* Value 0 puts the line on the row below the bar, which is clipped away. */
             EXPECT_EQ(inValueBar, 0);
+        }
+    }
+}
+
+/* One step of a drag: the wheel at a hue and saturation, the value bar at a value,
+   or a channel bar (0 red, 1 green, 2 blue) at a level. */
+struct DragStep {
+    enum Kind { WHEEL, VALUE, CHANNEL } kind;
+    int a, b;
+};
+
+/* The controls the drag step paints, compared pixel by pixel, and the readouts, whose
+   texts are compared (the system draws them). */
+static const int DRAWN_CONTROLS[] = {IDC_PICK_WHEEL, IDC_PICK_VALUE, IDC_PICK_RED,
+                                     IDC_PICK_GREEN, IDC_PICK_BLUE,  IDC_PICK_SWATCH};
+static const int READOUT_CONTROLS[] = {IDC_PICK_RED_TEXT, IDC_PICK_GREEN_TEXT, IDC_PICK_BLUE_TEXT,
+                                       IDC_PICK_HUE_TEXT, IDC_PICK_SAT_TEXT,   IDC_PICK_VAL_TEXT};
+
+struct ControlShots {
+    std::vector<Capture> drawn;
+    std::string readouts;
+};
+
+/* Opens the picker on the colour, takes the steps through the module's drag step
+   and shoots every control it draws. */
+static ControlShots ShootAfterSteps(HWND owner, int red, int green, int blue,
+                                    const std::vector<DragStep>& steps) {
+    ControlShots shots;
+    WithPicker(owner, red, green, blue, [&](HWND picker) {
+        for (const DragStep& step : steps) {
+            PickerColorRecord changed = PickerColor;
+            if (step.kind == DragStep::WHEEL) {
+                changed.hue = step.a;
+                changed.sat = step.b;
+            } else if (step.kind == DragStep::VALUE) {
+                changed.val = step.a;
+            } else {
+                changed.*CHANNEL_FIELDS[step.a] = step.b;
+            }
+            ShowPickerChange(picker, changed, step.kind != DragStep::CHANNEL);
+        }
+        WaitUntilIdle(picker);
+        for (int id : DRAWN_CONTROLS) {
+            shots.drawn.push_back(CaptureControl(GetDlgItem(picker, id)));
+        }
+        for (int id : READOUT_CONTROLS) {
+            char text[32] = "";
+            GetWindowTextA(GetDlgItem(picker, id), text, (int)std::size(text));
+            shots.readouts += std::string(text) + "|";
+        }
+    });
+    return shots;
+}
+
+/* Steps that move some markers and leave others (and the readouts and swatch) as they
+   were, ending on a channel bar so that the colour's hue, saturation and value are
+   those a picker opened on its channels shows: the controls then look exactly as in
+   that freshly opened picker. */
+TEST_F(PickerSurfaces, DragStepsLeaveTheControlsAsAFreshPickerOnTheirColour) {
+    const struct {
+        const char* name;
+        int red, green, blue;
+        std::vector<DragStep> steps;
+    } cases[] = {
+        {"wheel moves, one of them to the same place, then value and red",
+         245,
+         245,
+         255,
+         {{DragStep::WHEEL, 100, 200},
+          {DragStep::WHEEL, 101, 200},
+          {DragStep::WHEEL, 101, 200},
+          {DragStep::WHEEL, 101, 201},
+          {DragStep::VALUE, 180, 0},
+          {DragStep::CHANNEL, 0, 30}}},
+        {"channel steps, one to the level it has",
+         10,
+         200,
+         30,
+         {{DragStep::CHANNEL, 1, 201},
+          {DragStep::CHANNEL, 1, 201},
+          {DragStep::CHANNEL, 2, 90},
+          {DragStep::CHANNEL, 0, 91}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlShots dragged = ShootAfterSteps(owner.hwnd, c.red, c.green, c.blue, c.steps);
+        ASSERT_EQ(std::size(DRAWN_CONTROLS), dragged.drawn.size()) << "the picker did not appear";
+        int red = PickerColor.red, green = PickerColor.green, blue = PickerColor.blue;
+        ControlShots fresh = ShootAfterSteps(owner.hwnd, red, green, blue, {});
+        ASSERT_EQ(std::size(DRAWN_CONTROLS), fresh.drawn.size()) << "the picker did not reopen";
+        EXPECT_EQ(fresh.readouts, dragged.readouts);
+        for (size_t i = 0; i < fresh.drawn.size(); i++) {
+            std::vector<POINT> differ = Differences(fresh.drawn[i], dragged.drawn[i]);
+            EXPECT_TRUE(differ.empty())
+                << "control " << DRAWN_CONTROLS[i] << ": " << differ.size()
+                << " pixels differ, the first at " << differ[0].x << "," << differ[0].y
+                << " (colour " << Hex((unsigned)(red << 16 | green << 8 | blue)) << ")";
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi_ledger.h"
 #include "picker_driver.h"
 #include "resources/resource.h"
 #include "test_support.h"
@@ -394,4 +395,41 @@ TEST_F(PickerThroughHost, PressesOffTheSurfacesStartNothing) {
         EXPECT_EQ(ReadFileBytes(SettingsFile()), IntBytes(DEFAULT_VALUES));
         DeleteFileA(SettingsFile().c_str());
     }
+}
+
+/* The DLL's GDI books over a whole session: the picker opened, painted twice, dragged
+   on each of its five surfaces and closed, inside the settings dialog. Every pen, clip
+   region and staging bitmap it makes is deleted once and never while selected, every
+   DC it gets is released holding what it held, and nothing is left at the end. */
+TEST_F(PickerThroughHost, EveryObjectAndDeviceContextIsGivenBack) {
+    WriteColour(245, 245, 255);
+    /* From one point of each surface to another, past its edge where that is a value. */
+    const struct {
+        Spot from, to;
+    } drags[] = {
+        {{IDC_PICK_WHEEL, 0.3, -0.4, 0, 0}, {IDC_PICK_WHEEL, -0.6, 0.5, 0, 0}},
+        {{IDC_PICK_VALUE, 0.5, 0.3, 0, 0}, {IDC_PICK_VALUE, 0.5, 1, 0, 20}},
+        {{IDC_PICK_RED, 0.3, 0.5, 0, 0}, {IDC_PICK_RED, 1, 0.5, 20, 0}},
+        {{IDC_PICK_GREEN, 0.6, 0.5, 0, 0}, {IDC_PICK_GREEN, 0, 0.5, -20, 0}},
+        {{IDC_PICK_BLUE, 0.2, 0.5, 0, 0}, {IDC_PICK_BLUE, 0.8, 0.5, 0, 0}},
+    };
+    GdiLedger ledger(plugin.module);
+    DragSeen seen;
+    PickerRun run = Run([&](HWND picker) {
+        /* A second paint of everything, as when the dialog is uncovered. */
+        InvalidateRect(picker, nullptr, FALSE);
+        WaitUntilIdle(picker);
+        for (const auto& drag : drags) {
+            Drag(picker, {{drag.from, nullptr}, {drag.to, nullptr}}, &seen);
+        }
+        ClickButton(picker, IDOK);
+    });
+    EXPECT_TRUE(seen.allShown) << "steps seen: " << Narrow(Joined(seen.steps));
+    EXPECT_EQ(seen.steps.size(), 2 * std::size(drags));
+    EXPECT_EQ(ledger.Problems(), "");
+    /* Pens and regions for every marker drawn, and the staging bitmap. */
+    EXPECT_GT(ledger.objectsCreated, 20);
+    EXPECT_EQ(ledger.objectsCreated, ledger.objectsDeleted);
+    EXPECT_GT(ledger.dcsTaken, 20);
+    EXPECT_EQ(ledger.dcsTaken, ledger.dcsGivenBack);
 }

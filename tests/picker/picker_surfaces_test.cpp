@@ -308,3 +308,74 @@ TEST_F(PickerSurfaces, MarkersStayInsideTheirControls) {
         }
     }
 }
+
+/* How a solid colour shows on the screen: exact at 32 bits; the 16-bit screen keeps
+   the top five bits of each channel (a brush is not dithered). */
+static unsigned SolidShown(unsigned rgb) {
+    return XvfbDepth() == 16 ? rgb & 0xF8F8F8 : rgb;
+}
+
+/* The pixels of a capture that differ from one colour: how many, and the first. */
+static testing::AssertionResult AllPixels(const Capture& capture, unsigned rgb) {
+    if (capture.pixels.empty()) {
+        return testing::AssertionFailure() << "nothing captured";
+    }
+    size_t wrong = 0, first = 0;
+    for (size_t i = 0; i < capture.pixels.size(); i++) {
+        if (Seen(capture, (int)(i % capture.width), (int)(i / capture.width)) != rgb) {
+            first = wrong++ == 0 ? i : first;
+        }
+    }
+    if (wrong > 0) {
+        return testing::AssertionFailure()
+               << wrong << " of " << capture.pixels.size() << " pixels differ from "
+               << Hex(rgb) << ", the first at " << first % capture.width << ","
+               << first / capture.width << ": " << Hex(capture.pixels[first]);
+    }
+    return testing::AssertionSuccess();
+}
+
+/* The picker's own swatch shows the colour it opened on, and each new colour it is
+   painted with, over its whole client area. Channels that differ in their top five
+   bits tell red from blue at either depth. */
+TEST_F(PickerSurfaces, TheSwatchShowsTheColourInItsOwnChannels) {
+    struct Case {
+        const char* name;
+        unsigned opened, painted; /* 0xRRGGBB */
+    };
+    const Case cases[] = {
+        {"red low, blue high, then the reverse", 0x2080F0, 0xF08020},
+        {"one channel each", 0xFF0000, 0x0000FF},
+        {"green alone, then grey", 0x00C800, 0x606060},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PickerColor.red = (int)(c.opened >> 16);
+        PickerColor.green = (int)(c.opened >> 8 & 255);
+        PickerColor.blue = (int)(c.opened & 255);
+        DWORD thread = GetCurrentThreadId();
+        Capture opened, painted;
+        RunBeside([&] { return (INT_PTR)PickColor(owner.hwnd); },
+                  [&] {
+                      HWND picker = WaitForDialog(thread, L"색");
+                      if (picker == nullptr) {
+                          CancelOtherDialogs(thread, nullptr);
+                          return;
+                      }
+                      UpdateWindow(picker);
+                      WaitUntilIdle(picker);
+                      HWND swatch = GetDlgItem(picker, IDC_PICK_SWATCH);
+                      opened = CaptureControl(swatch);
+                      PickerColor.red = (int)(c.painted >> 16);
+                      PickerColor.green = (int)(c.painted >> 8 & 255);
+                      PickerColor.blue = (int)(c.painted & 255);
+                      PaintSwatch(picker);
+                      WaitUntilIdle(picker);
+                      painted = CaptureControl(swatch);
+                      PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+                      WaitUntilGone(picker);
+                  });
+        EXPECT_TRUE(AllPixels(opened, SolidShown(c.opened))) << "as opened";
+        EXPECT_TRUE(AllPixels(painted, SolidShown(c.painted))) << "painted anew";
+    }
+}

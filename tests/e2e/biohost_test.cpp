@@ -11,14 +11,6 @@ static ProcessRun RunBiohost(const std::string& arguments) {
     return RunProgram("\"" + ProgramDirectory() + "biohost.exe\" " + arguments, false);
 }
 
-static int CountLines(const std::string& text) {
-    int lines = 0;
-    for (char c : text) {
-        lines += c == '\n';
-    }
-    return lines;
-}
-
 static unsigned ReadU32(const std::vector<unsigned char>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (unsigned)b[at + 3] << 24;
 }

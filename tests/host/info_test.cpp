@@ -250,10 +250,6 @@ TEST(BiohostInfo, ReadsTheSettingsDirectoryWithoutWritingIt) {
     EXPECT_EQ(file, ReadFileBytes(dir.File("vy_bio.dat")));
 }
 
-static int CountLines(const std::string& text) {
-    return (int)std::count(text.begin(), text.end(), '\n');
-}
-
 TEST(BiohostInfo, MistakesGiveOneLineAndNoReport) {
     TempDir dir;
     const struct {

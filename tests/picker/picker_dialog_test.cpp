@@ -162,19 +162,12 @@ static std::string Face(const Capture& swatch) {
     if (swatch.width < 4 || swatch.height < 4) {
         return "no capture";
     }
-    char text[16];
-    snprintf(text, sizeof(text), "%06X", swatch.At(swatch.width / 2, swatch.height / 2));
-    return text;
+    return Hex(swatch.At(swatch.width / 2, swatch.height / 2));
 }
 
-static std::string Hex(int red, int green, int blue) {
-    char text[16];
-    snprintf(text, sizeof(text), "%02X%02X%02X", red & 255, green & 255, blue & 255);
-    return text;
-}
-
-static std::string Narrow(const std::wstring& text) {
-    return std::string(text.begin(), text.end());
+/* The face a swatch of these channels shows, as Face() gives it. */
+static std::string Channels(int red, int green, int blue) {
+    return Hex((unsigned)red << 16 | (unsigned)green << 8 | (unsigned)blue);
 }
 
 struct OpeningCase {
@@ -201,7 +194,7 @@ TEST_F(PickerThroughHost, OpensOnTheColourTheSwatchShowsAndOkKeepsIt) {
         }
         PickerRun run = Run([](HWND picker) { ClickButton(picker, IDOK); });
         EXPECT_EQ(Narrow(run.opened), Narrow(c.readouts));
-        EXPECT_EQ(Face(run.swatchAfter), Hex(c.savedRed, c.savedGreen, c.savedBlue));
+        EXPECT_EQ(Face(run.swatchAfter), Channels(c.savedRed, c.savedGreen, c.savedBlue));
         std::vector<int> saved = DEFAULT_VALUES;
         saved[12] = c.savedRed;
         saved[13] = c.savedGreen;
@@ -331,10 +324,10 @@ TEST_F(PickerThroughHost, DragsSetTheirValuesAndOnlyOkHandsThemBack) {
             values[12] = c.pickedRed;
             values[13] = c.pickedGreen;
             values[14] = c.pickedBlue;
-            EXPECT_EQ(Face(run.swatchAfter), Hex(c.pickedRed, c.pickedGreen, c.pickedBlue));
+            EXPECT_EQ(Face(run.swatchAfter), Channels(c.pickedRed, c.pickedGreen, c.pickedBlue));
             EXPECT_EQ(ReadFileBytes(SettingsFile()), IntBytes(values));
         } else {
-            EXPECT_EQ(Face(run.swatchAfter), Hex(c.red, c.green, c.blue));
+            EXPECT_EQ(Face(run.swatchAfter), Channels(c.red, c.green, c.blue));
             EXPECT_TRUE(run.swatchAfter.pixels == run.swatchBefore.pixels) << "the swatch changed";
             EXPECT_EQ(ReadFileBytes(SettingsFile()), before) << "the file changed";
         }
@@ -352,7 +345,7 @@ TEST_F(PickerThroughHost, TheSettingsDialogsCancelDropsAPickedColour) {
         },
         false);
     EXPECT_TRUE(seen.allShown) << Narrow(Joined(seen.steps));
-    EXPECT_EQ(Face(run.swatchAfter), Hex(255, 20, 30)) << "the swatch shows the pick";
+    EXPECT_EQ(Face(run.swatchAfter), Channels(255, 20, 30)) << "the swatch shows the pick";
     EXPECT_EQ(ReadFileBytes(SettingsFile()), before) << "only the settings dialog's OK saves";
 }
 

@@ -18,12 +18,6 @@ static int XvfbDepth() {
     return depth != nullptr ? atoi(depth) : 24;
 }
 
-static std::string Hex(unsigned value) {
-    char text[16];
-    snprintf(text, sizeof(text), "%06X", value);
-    return text;
-}
-
 /* How a colour at control pixel (x, y) shows: exact at 32 bits; on the 16-bit screen
    (5-5-5 words) each channel is raised by 8 where the ordered pattern says so, and
    only its top five bits survive. */

@@ -365,38 +365,6 @@ static std::vector<unsigned char> RandomFile() {
     return bytes;
 }
 
-static std::string Hex(const std::vector<unsigned char>& bytes) {
-    std::string text;
-    char pair[4];
-    for (unsigned char b : bytes) {
-        snprintf(pair, sizeof(pair), "%02x", b);
-        text += pair;
-    }
-    return text.empty() ? "(empty)" : text;
-}
-
-/* A directory string of exactly `length` characters, ending in a separator,
-   created on disk when it fits a settings path. */
-static std::string LongDirectory(const TempDir& base, size_t length) {
-    std::string path = base.path;
-    while (path.size() + 1 < length) {
-        size_t room = length - 1 - path.size();
-        size_t part = room > 60 ? 50 : room;
-        path += std::string(part, 'd');
-        if (path.size() + 1 < length) {
-            path += "\\";
-        }
-        if (length <= 245) {
-            CreateDirectoryA(path.c_str(), nullptr);
-        }
-    }
-    path += "\\";
-    if (length <= 245) {
-        CreateDirectoryA(path.c_str(), nullptr);
-    }
-    return path;
-}
-
 TEST(Sweep, SettingsFilesAndDirectories) {
     Renderer renderer;
     ASSERT_NE(nullptr, renderer.filterProc) << "vy_bio.dll not loaded";
@@ -429,7 +397,7 @@ TEST(Sweep, SettingsFilesAndDirectories) {
         }
         case 1: { /* a long directory that still fits, holding the same file */
             size_t length = (size_t)RandomInt(240, 245);
-            std::string longDir = LongDirectory(dir, length);
+            std::string longDir = DirectoryOfLength(dir, length);
             WriteFileBytes(longDir + "vy_bio.dat", bytes);
             BeginCase("settings directory of 240 to 245 characters",
                       std::to_string(length) + " characters: " + longDir);
@@ -440,7 +408,7 @@ TEST(Sweep, SettingsFilesAndDirectories) {
         }
         case 2: { /* too long for a settings path: the defaults */
             size_t length = (size_t)RandomInt(246, 300);
-            std::string longDir = LongDirectory(dir, length);
+            std::string longDir = DirectoryOfLength(dir, length);
             BeginCase("settings directory of 246 to 300 characters (too long)",
                       std::to_string(length) + " characters: " + longDir);
             SizeRenders found = RenderAllSizes(renderer, longDir, dir.File("vy_bio.dat"), dir.path);

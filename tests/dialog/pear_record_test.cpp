@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "assertions.h"
 #include "dialog_driver.h"
 #include "dialogs/dialogs.h"
 #include "resources/resource.h"
@@ -150,5 +151,51 @@ TEST(NoDisplay, PearDialogThatCannotBeCreatedSavesNothing) {
         } else {
             EXPECT_FALSE(exists) << "a file was created";
         }
+    }
+}
+
+/* The longest directory that can name a settings file, and one either side: the
+   dialog reads the file and OK saves into it up to that length; one character
+   more and the record is edited in memory only, the file there left alone. */
+TEST(PearRecord, DirectoriesUpToTheLongestUsableLengthLoadAndSave) {
+    const struct {
+        const char* name;
+        size_t length;
+        bool usable;
+    } rows[] = {
+        {"one short of the longest", SETTINGS_MAX_DIRECTORY - 1, true},
+        {"the longest", SETTINGS_MAX_DIRECTORY, true},
+        {"one too long", SETTINGS_MAX_DIRECTORY + 1, false},
+    };
+    OwnerWindow owner;
+    ASSERT_NE(owner.hwnd, nullptr) << "no host window (is there a display?)";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir base;
+        std::string dir = DirectoryOfLength(base, row.length);
+        ASSERT_EQ(dir.size(), row.length);
+        std::string file = dir + "vy_bio.dat";
+        WriteFileBytes(file, IntBytes(FILE_VALUES));
+        ASSERT_TRUE(FileExists(file)) << file;
+        BioSettings.maleYear = 1950;
+        std::wstring shownYear;
+        DriveOutcome outcome;
+        DriveDialog(
+            [&] {
+                RunPearDialog(owner.hwnd, dir.c_str());
+                return (INT_PTR)0;
+            },
+            [&](HWND pear) {
+                shownYear = ItemText(pear, IDC_MALE_YEAR);
+                SetItemText(pear, IDC_MALE_YEAR, L"1960");
+                ClickButton(pear, IDOK);
+            },
+            &outcome);
+        EXPECT_TRUE(outcome.found) << "the dialog did not appear";
+        std::vector<int> saved = FILE_VALUES;
+        saved[6] = 1960;
+        EXPECT_EQ(Narrow(shownYear), row.usable ? "1971" : "1950");
+        EXPECT_TRUE(SameBytes(IntBytes(row.usable ? saved : FILE_VALUES), ReadFileBytes(file)));
+        EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{"vy_bio.dat"});
     }
 }

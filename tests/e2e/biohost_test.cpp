@@ -91,9 +91,7 @@ TEST(Biohost, MistakesGiveOneLineAndNoFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
         ProcessRun run = RunBiohost(c.arguments);
-        EXPECT_NE(0u, run.exitCode);
-        EXPECT_EQ(1, CountLines(run.err)) << run.err;
-        EXPECT_NE(std::string::npos, run.err.find(c.mentions)) << run.err;
+        EXPECT_TRUE(OneLineMistake(run.exitCode, run.out, run.err, c.mentions));
         EXPECT_FALSE(FileExists(out));
         EXPECT_FALSE(FileExists(out + ".part.bmp"));
     }

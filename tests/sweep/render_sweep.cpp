@@ -3,9 +3,11 @@
 #include <string.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <vector>
 
+#include "assertions.h"
 #include "sweep.h"
 #include "test_support.h"
 
@@ -36,17 +38,30 @@ static long long PixelBytes(const Header& h) {
     return stride * h.height;
 }
 
-/* The host contract: 24 bits, and sizes whose buffers fit 32 bits. */
+/* The host contract, stated as limits: 24 bits; a row buffer of 3 x width + 100
+   bytes from 0 to 2^31 - 1, so widths from -33 to 715827849; and an image block
+   that fits 32 bits: a pixel area of stride x height bytes that, where it is
+   positive, leaves room for the 40-byte header below 2^31, and where it is
+   negative (rows or stride below 0) stays above -2^31. So the tallest image of
+   a stride is that room divided by the stride. */
+enum { NARROWEST = -33, WIDEST = 715827849 };
+static const long long MOST_BYTES = 0x7FFFFFFF;
+
+static long long TallestImage(long long stride, bool positiveArea) {
+    long long stride64 = stride < 0 ? -stride : stride;
+    return ((positiveArea ? MOST_BYTES - 40 : MOST_BYTES)) / stride64;
+}
+
 static int ExpectedResult(const Header& h) {
-    if (h.bitCount != 24) {
+    if (h.bitCount != 24 || h.width < NARROWEST || h.width > WIDEST) {
         return 0;
     }
-    long long rowBuffer = (long long)h.width * 3 + 100;
-    if (rowBuffer < 0 || rowBuffer > 0x7FFFFFFF) {
-        return 0;
+    long long stride = Stride(h.width, 24);
+    if (stride == 0 || h.height == 0) {
+        return 1;
     }
-    long long pixels = Stride(h.width, 24) * h.height;
-    return pixels >= -0x7FFFFFFFLL && pixels <= 0x7FFFFFFF - 40;
+    long long rows = h.height < 0 ? -(long long)h.height : h.height;
+    return rows <= TallestImage(stride, (stride > 0) == (h.height > 0));
 }
 
 static std::string Describe(const Header& h) {
@@ -150,7 +165,7 @@ static void ExpectCleanRender(const RenderOutcome& outcome, int expectedResult) 
 static unsigned RandomHeaderSize() {
     static const unsigned sizes[] = {0, 12, 40, 64, 108, 124, 0x7FFFFFFF, 0xFFFFFFFF};
     return RandomInt(0, 3) == 0 ? (unsigned)SweepRandom()()
-                                : sizes[RandomInt(0, (int)(sizeof(sizes) / sizeof(sizes[0])) - 1)];
+                                : sizes[RandomInt(0, (int)std::size(sizes) - 1)];
 }
 
 static unsigned RandomBitCount() {
@@ -187,7 +202,7 @@ TEST(Sweep, ImageHeaders) {
         h.sizeImage = RandomInt(0, 1) ? (unsigned)SweepRandom()() : 0;
         h.colorsUsed = RandomInt(0, 2) == 0 ? (unsigned)SweepRandom()() : 0;
         const char* kind;
-        switch (RandomInt(0, 3)) {
+        switch (RandomInt(0, 4)) {
         case 0: /* no pixel: one size at 0 or below, or a stride of 0 */
             kind = "header without pixels";
             h.width = EdgeOrRandomInt();
@@ -225,6 +240,18 @@ TEST(Sweep, ImageHeaders) {
                 h.height = EdgeOrRandomInt();
             } while (ExpectedResult(h));
             break;
+        case 3: { /* just past the tallest image of a narrow stride, on either side */
+            kind = "header just past the 32-bit limit";
+            h.width = RandomInt(0, 3) ? RandomInt(1, 16) : RandomInt(NARROWEST, -3);
+            long long stride = Stride(h.width, 24);
+            bool upward = RandomInt(0, 1) != 0;
+            long long rows = TallestImage(stride, (stride > 0) == upward) + RandomInt(1, 12);
+            if (rows > MOST_BYTES) {
+                rows = MOST_BYTES;
+            }
+            h.height = upward ? (int)rows : (int)-rows;
+            break;
+        }
         default:
             kind = "header of another bit count";
             h.width = RandomInt(0, 1) ? EdgeOrRandomInt() : RandomInt(1, 300);
@@ -275,7 +302,6 @@ TEST(Sweep, ImageHeaders) {
 
 static const int SIZES[][2] = {{1, 1},     {1, 9},     {3, 10},   {47, 25},
                                {600, 400}, {2000, 10}, {10, 2000}};
-enum { SIZE_COUNT = sizeof(SIZES) / sizeof(SIZES[0]) };
 
 static const int DEFAULTS[15] = {1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255};
 
@@ -309,6 +335,23 @@ static bool SameState(const FileState& a, const FileState& b) {
 /* The pixels of each size's render, rows of 3 x width bytes, from the top
    stored row on. */
 typedef std::vector<std::vector<unsigned char>> SizeRenders;
+
+/* Two sets of renders compared size by size, naming the first size that differs
+   and its first differing byte. */
+static testing::AssertionResult SameRenders(const SizeRenders& expected, const SizeRenders& actual) {
+    if (expected.size() != actual.size()) {
+        return testing::AssertionFailure()
+               << expected.size() << " sizes expected, " << actual.size() << " rendered";
+    }
+    for (size_t i = 0; i < expected.size(); i++) {
+        testing::AssertionResult same = SameBytes(expected[i], actual[i]);
+        if (!same) {
+            return testing::AssertionFailure()
+                   << "size " << SIZES[i][0] << " x " << SIZES[i][1] << ": " << same.message();
+        }
+    }
+    return testing::AssertionSuccess();
+}
 
 /* Renders one settings directory on every size, checking each render, and
    returns the pixels. `settingsFile` is the file the module is expected to
@@ -345,8 +388,8 @@ static std::vector<unsigned char> RandomFile() {
     case 2: { /* the defaults with one field at an edge */
         std::vector<int> fields(DEFAULTS, DEFAULTS + 15);
         int field = RandomInt(0, 14);
-        int choice = RandomInt(0, (int)(sizeof(FIELD_VALUES) / sizeof(FIELD_VALUES[0])));
-        fields[field] = choice < (int)(sizeof(FIELD_VALUES) / sizeof(FIELD_VALUES[0]))
+        int choice = RandomInt(0, (int)std::size(FIELD_VALUES));
+        fields[field] = choice < (int)std::size(FIELD_VALUES)
                             ? FIELD_VALUES[choice]
                             : (int)SweepRandom()();
         bytes = IntBytes(fields);
@@ -391,7 +434,7 @@ TEST(Sweep, SettingsFilesAndDirectories) {
             BeginCase("settings directory without a trailing separator", inner);
             SizeRenders glued =
                 RenderAllSizes(renderer, inner, dir.File("innervy_bio.dat"), dir.path);
-            EXPECT_TRUE(glued == first) << CaseName() << ": not the file beside the directory";
+            EXPECT_TRUE(SameRenders(first, glued)) << CaseName() << ": not the file beside the directory";
             EndCase();
             break;
         }
@@ -402,7 +445,7 @@ TEST(Sweep, SettingsFilesAndDirectories) {
             BeginCase("settings directory of 240 to 245 characters",
                       std::to_string(length) + " characters: " + longDir);
             SizeRenders found = RenderAllSizes(renderer, longDir, longDir + "vy_bio.dat", longDir);
-            EXPECT_TRUE(found == first) << CaseName() << ": the file was not read";
+            EXPECT_TRUE(SameRenders(first, found)) << CaseName() << ": the file was not read";
             EndCase();
             break;
         }
@@ -412,7 +455,7 @@ TEST(Sweep, SettingsFilesAndDirectories) {
             BeginCase("settings directory of 246 to 300 characters (too long)",
                       std::to_string(length) + " characters: " + longDir);
             SizeRenders found = RenderAllSizes(renderer, longDir, dir.File("vy_bio.dat"), dir.path);
-            EXPECT_TRUE(found == defaults) << CaseName() << ": not the defaults";
+            EXPECT_TRUE(SameRenders(defaults, found)) << CaseName() << ": not the defaults";
             EndCase();
             break;
         }
@@ -422,7 +465,7 @@ TEST(Sweep, SettingsFilesAndDirectories) {
             CreateDirectoryA((holder + "vy_bio.dat").c_str(), nullptr);
             BeginCase("settings path naming a directory", holder);
             SizeRenders found = RenderAllSizes(renderer, holder, holder + "vy_bio.dat", holder);
-            EXPECT_TRUE(found == defaults) << CaseName() << ": not the defaults";
+            EXPECT_TRUE(SameRenders(defaults, found)) << CaseName() << ": not the defaults";
             EndCase();
             break;
         }

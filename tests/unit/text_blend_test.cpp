@@ -216,6 +216,33 @@ TEST_F(LabelFastPath, DrawLabelMatchesAtEveryOffsetAcrossTheEdges) {
     }
 }
 
+/* Glyphs of the installed face whose ink reaches a pixel past the black box that
+   their metrics give (antialiased edges), moved one pixel at a time across both
+   edges of the image: where only that pixel lands, the label made only where it
+   lands must still hold the glyph. The labels are upright and never italic. */
+TEST_F(LabelFastPath, GlyphsInkingPastTheirMetricsMatchAtEveryOffset) {
+    const struct {
+        const char* name;
+        const char* text;
+        int fontHeight;
+    } cases[] = {
+        {"A at 9 pixels", "A", 9},
+        {"O at 9 pixels", "O", 9},
+        {"% at 11 pixels", "%", 11},
+        {"a wide final letter", "VW", 13},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int dx = -40; dx <= 40; dx++) {
+            SCOPED_TRACE("at " + std::to_string(dx));
+            TestImage fast(30, 20, 24, 40), plain(30, 20, 24, 40);
+            DrawLabel(host.hwnd, fast.dib, c.text, dx, 0, 30, 20, 200, 90, 10, c.fontHeight);
+            PlainDrawLabel(host.hwnd, plain.dib, c.text, dx, 0, 30, 20, 200, 90, 10, c.fontHeight);
+            ASSERT_TRUE(SameBytes(WithGuard(plain), WithGuard(fast)));
+        }
+    }
+}
+
 /* Measured once on the window, the text is placed as when measured again on
    the surface, at every angle. */
 TEST_F(LabelFastPath, RenderTextDibMatchesThePlainRaster) {

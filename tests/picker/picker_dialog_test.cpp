@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "assertions.h"
 #include "gdi_ledger.h"
 #include "picker_driver.h"
 #include "resources/resource.h"
@@ -328,7 +330,9 @@ TEST_F(PickerThroughHost, DragsSetTheirValuesAndOnlyOkHandsThemBack) {
             EXPECT_EQ(ReadFileBytes(SettingsFile()), IntBytes(values));
         } else {
             EXPECT_EQ(Face(run.swatchAfter), Channels(c.red, c.green, c.blue));
-            EXPECT_TRUE(run.swatchAfter.pixels == run.swatchBefore.pixels) << "the swatch changed";
+            EXPECT_TRUE(
+                SamePixels(run.swatchBefore.pixels, run.swatchAfter.pixels, run.swatchBefore.width))
+                << "the swatch changed";
             EXPECT_EQ(ReadFileBytes(SettingsFile()), before) << "the file changed";
         }
     }

@@ -5,9 +5,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "assertions.h"
 #include "picker/picker.h"
 #include "picker_driver.h"
 #include "resources/resource.h"
@@ -43,16 +45,16 @@ static unsigned Seen(const Capture& capture, int x, int y) {
     return XvfbDepth() == 16 ? p & 0xF8F8F8 : p;
 }
 
-static const int SURFACES[5] = {IDC_PICK_WHEEL, IDC_PICK_VALUE, IDC_PICK_RED, IDC_PICK_GREEN,
-                                IDC_PICK_BLUE};
+static const int SURFACES[] = {IDC_PICK_WHEEL, IDC_PICK_VALUE, IDC_PICK_RED, IDC_PICK_GREEN,
+                               IDC_PICK_BLUE};
 
 struct SurfaceShots {
     bool opened = false;
-    Capture painted[5];   /* as the dialog painted them, markers on */
-    Capture bare[5];      /* markers drawn once more: off */
-    Capture again[5];     /* markers drawn a second time: on again */
-    Capture twiceMore[5]; /* and twice more */
-    Capture dialog;       /* the whole window */
+    Capture painted[std::size(SURFACES)];   /* as the dialog painted them, markers on */
+    Capture bare[std::size(SURFACES)];      /* markers drawn once more: off */
+    Capture again[std::size(SURFACES)];     /* markers drawn a second time: on again */
+    Capture twiceMore[std::size(SURFACES)]; /* and twice more */
+    Capture dialog;                         /* the whole window */
     int hue = 0, sat = 0, val = 0, red = 0, green = 0, blue = 0;
 };
 
@@ -60,7 +62,7 @@ static void ShootAll(HWND picker, Capture* shots) {
     /* Drawing from this thread reaches the screen when the dialog's thread next
        goes idle. */
     WaitUntilIdle(picker);
-    for (int i = 0; i < 5; i++) {
+    for (size_t i = 0; i < std::size(SURFACES); i++) {
         shots[i] = CaptureControl(GetDlgItem(picker, SURFACES[i]));
     }
 }
@@ -198,11 +200,13 @@ TEST_F(PickerSurfaces, WheelBarsAndRampsAsPaintedAndMarkersWhereTheColourIs) {
     }
 
     /* Markers: drawn once more they vanish, drawn again they are back as painted. */
-    for (int i = 0; i < 5; i++) {
+    for (size_t i = 0; i < std::size(SURFACES); i++) {
         SCOPED_TRACE("surface " + std::to_string(SURFACES[i]));
-        EXPECT_TRUE(Differences(shots.painted[i], shots.again[i]).empty())
+        EXPECT_TRUE(
+            SamePixels(shots.painted[i].pixels, shots.again[i].pixels, shots.painted[i].width))
             << "markers drawn twice changed the surface";
-        EXPECT_TRUE(Differences(shots.painted[i], shots.twiceMore[i]).empty())
+        EXPECT_TRUE(
+            SamePixels(shots.painted[i].pixels, shots.twiceMore[i].pixels, shots.painted[i].width))
             << "markers drawn twice more changed the surface";
     }
     /* Where each marker was: the cross at the colour's hue and saturation, the value
@@ -259,7 +263,7 @@ TEST_F(PickerSurfaces, MarkersStayInsideTheirControls) {
         PickerColor.blue = c.blue;
         DWORD thread = GetCurrentThreadId();
         Capture on, off;
-        RECT surfaces[5] = {};
+        RECT surfaces[std::size(SURFACES)] = {};
         RECT window = {};
         RunBeside([&] { return (INT_PTR)PickColor(owner.hwnd); },
                   [&] {
@@ -271,7 +275,7 @@ TEST_F(PickerSurfaces, MarkersStayInsideTheirControls) {
                       UpdateWindow(picker);
                       WaitUntilIdle(picker);
                       GetWindowRect(picker, &window);
-                      for (int i = 0; i < 5; i++) {
+                      for (size_t i = 0; i < std::size(SURFACES); i++) {
                           GetWindowRect(GetDlgItem(picker, SURFACES[i]), &surfaces[i]);
                       }
                       on = CaptureScreen(window);
@@ -289,7 +293,7 @@ TEST_F(PickerSurfaces, MarkersStayInsideTheirControls) {
         for (POINT p : changed) {
             POINT screen = {p.x + window.left, p.y + window.top};
             bool inside = false;
-            for (int i = 0; i < 5; i++) {
+            for (size_t i = 0; i < std::size(SURFACES); i++) {
                 inside = inside || PtInRect(&surfaces[i], screen);
             }
             ASSERT_TRUE(inside) << "marker pixel outside the controls at " << screen.x << ","
@@ -322,9 +326,9 @@ static testing::AssertionResult AllPixels(const Capture& capture, unsigned rgb) 
     }
     if (wrong > 0) {
         return testing::AssertionFailure()
-               << wrong << " of " << capture.pixels.size() << " pixels differ from "
-               << Hex(rgb) << ", the first at " << first % capture.width << ","
-               << first / capture.width << ": " << Hex(capture.pixels[first]);
+               << wrong << " of " << capture.pixels.size() << " pixels differ from " << Hex(rgb)
+               << ", the first at " << first % capture.width << "," << first / capture.width << ": "
+               << Hex(capture.pixels[first]);
     }
     return testing::AssertionSuccess();
 }

@@ -276,8 +276,8 @@ std::string GdiLedger::Problems() const {
         if (dc.second.lent) {
             for (const auto& entry : dc.second.original) {
                 if (dc.second.current.at(entry.first) != entry.second) {
-                    text += std::string("left selected in the lent DC ") + Handle(dc.first) +
-                            ": " + TypeName(entry.first) + " " +
+                    text += std::string("left selected in the lent DC ") + Handle(dc.first) + ": " +
+                            TypeName(entry.first) + " " +
                             Handle(dc.second.current.at(entry.first)) + "\n";
                 }
             }

@@ -36,8 +36,8 @@ struct EditInput {
    its side, no number as the minimum, and the result clamped. */
 static int StoredValue(const std::wstring& text, int minimum, int maximum) {
     std::string bytes;
-    int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), (int)text.size(), nullptr, 0,
-                                     nullptr, nullptr);
+    int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), (int)text.size(), nullptr, 0, nullptr,
+                                     nullptr);
     if (length > 0) {
         bytes.resize((size_t)length);
         WideCharToMultiByte(CP_ACP, 0, text.c_str(), (int)text.size(), &bytes[0], length, nullptr,
@@ -235,7 +235,7 @@ static void ExpectSaved(const TempDir& directory, const std::vector<int>& origin
                         const EditField* fields, size_t count, const EditInput* inputs,
                         const std::wstring* seen) {
     std::vector<unsigned char> bytes = ReadFileBytes(directory.File("vy_bio.dat"));
-    ASSERT_EQ(60u, bytes.size()) << CaseName();
+    ASSERT_EQ(60u, bytes.size());
     int stored[15];
     memcpy(stored, bytes.data(), sizeof(stored));
     std::vector<int> expected = original;
@@ -245,12 +245,12 @@ static void ExpectSaved(const TempDir& directory, const std::vector<int>& origin
             inputs[e].way == LEFT_AS_SHOWN ? std::to_wstring(original[edit.field]) : seen[e];
         expected[edit.field] = StoredValue(text, edit.minimum, edit.maximum);
         if (inputs[e].way != LEFT_AS_SHOWN && seen[e] != inputs[e].text) {
-            ADD_FAILURE() << CaseName() << ": control " << edit.id << " shows " << seen[e].size()
-                          << " characters, " << inputs[e].text.size() << " entered";
+            ADD_FAILURE() << "control " << edit.id << " shows " << seen[e].size() << " characters, "
+                          << inputs[e].text.size() << " entered";
         }
     }
     for (int i = 0; i < 15; i++) {
-        EXPECT_EQ(expected[i], stored[i]) << CaseName() << ": field " << i;
+        EXPECT_EQ(expected[i], stored[i]) << "field " << i;
     }
 }
 
@@ -266,6 +266,7 @@ TEST_F(DialogSweep, EditInputAndOkStoreFieldsInRange) {
         std::string description = RandomInputs("edit input: ", std::size(EDITS), inputs);
         bool enterKey = RandomInt(0, 3) == 0;
         BeginCase("settings dialog edits, then OK", description);
+        SCOPED_TRACE(CaseName());
         std::wstring seen[std::size(EDITS)];
         int result = RunFilterOption(filterOption, owner.hwnd, directory.Path(), [&](HWND dialog) {
             EnterAll(dialog, EDITS, std::size(EDITS), inputs, seen);
@@ -275,7 +276,7 @@ TEST_F(DialogSweep, EditInputAndOkStoreFieldsInRange) {
                 ClickButton(dialog, IDOK);
             }
         });
-        EXPECT_EQ(1, result) << CaseName();
+        EXPECT_EQ(1, result);
         ExpectSaved(directory, original, EDITS, std::size(EDITS), inputs, seen);
         EndCase();
     }
@@ -299,6 +300,7 @@ TEST_F(DialogSweep, CompatibilityEditInputStoresDatesInRange) {
         std::string description =
             RandomInputs("compatibility edit input: ", std::size(PEAR_EDITS), inputs);
         BeginCase("compatibility dialog edits, then its close button", description);
+        SCOPED_TRACE(CaseName());
         std::wstring seen[std::size(PEAR_EDITS)];
         bool opened = false, closed = false;
         int result =
@@ -317,9 +319,8 @@ TEST_F(DialogSweep, CompatibilityEditInputStoresDatesInRange) {
                 }
                 ClickButton(settings, IDCANCEL);
             });
-        EXPECT_EQ(1, result) << CaseName();
-        EXPECT_TRUE(opened && closed)
-            << CaseName() << ": opened " << opened << ", closed " << closed;
+        EXPECT_EQ(1, result);
+        EXPECT_TRUE(opened && closed) << "opened " << opened << ", closed " << closed;
         ExpectSaved(directory, original, PEAR_EDITS, std::size(PEAR_EDITS), inputs, seen);
         EndCase();
     }

@@ -117,9 +117,8 @@ static RenderOutcome RenderGuarded(Renderer& renderer, const Header& h, const ch
         MEMORYSTATUS status = {};
         status.dwLength = sizeof(status);
         GlobalMemoryStatus(&status);
-        ADD_FAILURE() << CaseName() << ": no memory for a block of " << size
-                      << " bytes; free address space " << status.dwAvailVirtual << ", error "
-                      << GetLastError();
+        ADD_FAILURE() << "no memory for a block of " << size << " bytes; free address space "
+                      << status.dwAvailVirtual << ", error " << GetLastError();
         return outcome;
     }
     unsigned char* block = memory.block;
@@ -153,11 +152,11 @@ static RenderOutcome RenderGuarded(Renderer& renderer, const Header& h, const ch
 }
 
 static void ExpectCleanRender(const RenderOutcome& outcome, int expectedResult) {
-    EXPECT_EQ(expectedResult, outcome.result) << CaseName();
-    EXPECT_EQ(expectedResult, outcome.messages) << CaseName() << ": WM_USER messages";
-    EXPECT_TRUE(outcome.guardIntact) << CaseName() << ": bytes beside the block changed";
+    EXPECT_EQ(expectedResult, outcome.result);
+    EXPECT_EQ(expectedResult, outcome.messages) << "WM_USER messages";
+    EXPECT_TRUE(outcome.guardIntact) << "bytes beside the block changed";
     EXPECT_TRUE(outcome.outsideIntact)
-        << CaseName() << ": header, row pads or tail changed (or a refused image was drawn on)";
+        << "header, row pads or tail changed (or a refused image was drawn on)";
 }
 
 /* ---- Image headers ------------------------------------------------------------------- */
@@ -272,6 +271,7 @@ TEST(Sweep, ImageHeaders) {
         size_t slack = (size_t)RandomInt(0, 3);
         BeginCase(kind, Describe(h) + ", " + std::to_string(pixelBytes) + " pixel bytes, " +
                             std::to_string(slack) + " after the block");
+        SCOPED_TRACE(CaseName());
         RenderOutcome outcome =
             RenderGuarded(renderer, h, directory.Path(), pixelBytes, tail, slack);
         ExpectCleanRender(outcome, expected);
@@ -285,8 +285,7 @@ TEST(Sweep, ImageHeaders) {
                 size_t start = (size_t)(row * stride);
                 if (memcmp(outcome.pixels.data() + start, aligned.Bytes() + 40 + start,
                            3 * (size_t)h.width) != 0) {
-                    ADD_FAILURE() << CaseName() << ": stored row " << row
-                                  << " differs from the aligned render";
+                    ADD_FAILURE() << "stored row " << row << " differs from the aligned render";
                     break;
                 }
             }
@@ -338,7 +337,8 @@ typedef std::vector<std::vector<unsigned char>> SizeRenders;
 
 /* Two sets of renders compared size by size, naming the first size that differs
    and its first differing byte. */
-static testing::AssertionResult SameRenders(const SizeRenders& expected, const SizeRenders& actual) {
+static testing::AssertionResult SameRenders(const SizeRenders& expected,
+                                            const SizeRenders& actual) {
     if (expected.size() != actual.size()) {
         return testing::AssertionFailure()
                << expected.size() << " sizes expected, " << actual.size() << " rendered";
@@ -369,8 +369,8 @@ static SizeRenders RenderAllSizes(Renderer& renderer, const std::string& directo
         ExpectCleanRender(outcome, 1);
         renders.push_back(outcome.pixels);
     }
-    EXPECT_TRUE(SameState(before, StateOf(settingsFile))) << CaseName() << ": the file changed";
-    EXPECT_EQ(entries, DirectoryEntries(watched)) << CaseName() << ": the directory changed";
+    EXPECT_TRUE(SameState(before, StateOf(settingsFile))) << "the file changed";
+    EXPECT_EQ(entries, DirectoryEntries(watched)) << "the directory changed";
     return renders;
 }
 
@@ -389,9 +389,8 @@ static std::vector<unsigned char> RandomFile() {
         std::vector<int> fields(DEFAULTS, DEFAULTS + 15);
         int field = RandomInt(0, 14);
         int choice = RandomInt(0, (int)std::size(FIELD_VALUES));
-        fields[field] = choice < (int)std::size(FIELD_VALUES)
-                            ? FIELD_VALUES[choice]
-                            : (int)SweepRandom()();
+        fields[field] =
+            choice < (int)std::size(FIELD_VALUES) ? FIELD_VALUES[choice] : (int)SweepRandom()();
         bytes = IntBytes(fields);
         break;
     }
@@ -412,19 +411,26 @@ TEST(Sweep, SettingsFilesAndDirectories) {
     Renderer renderer;
     ASSERT_NE(nullptr, renderer.filterProc) << "vy_bio.dll not loaded";
     TempDir empty;
-    BeginCase("settings: no file (the defaults)", empty.path);
-    SizeRenders defaults =
-        RenderAllSizes(renderer, empty.path, empty.File("vy_bio.dat"), empty.path);
-    EndCase();
+    SizeRenders defaults;
+    {
+        BeginCase("settings: no file (the defaults)", empty.path);
+        SCOPED_TRACE(CaseName());
+        defaults = RenderAllSizes(renderer, empty.path, empty.File("vy_bio.dat"), empty.path);
+        EndCase();
+    }
 
     const int files = SweepCount(600);
     for (int n = 0; n < files && !HasFailure(); n++) {
         std::vector<unsigned char> bytes = RandomFile();
         TempDir dir;
         WriteFileBytes(dir.File("vy_bio.dat"), bytes);
-        BeginCase("settings file", Hex(bytes));
-        SizeRenders first = RenderAllSizes(renderer, dir.path, dir.File("vy_bio.dat"), dir.path);
-        EndCase();
+        SizeRenders first;
+        {
+            BeginCase("settings file", Hex(bytes));
+            SCOPED_TRACE(CaseName());
+            first = RenderAllSizes(renderer, dir.path, dir.File("vy_bio.dat"), dir.path);
+            EndCase();
+        }
 
         switch (n % 4) {
         case 0: { /* the same file one level up, the directory given without separator */
@@ -432,9 +438,10 @@ TEST(Sweep, SettingsFilesAndDirectories) {
             CreateDirectoryA(inner.c_str(), nullptr);
             WriteFileBytes(dir.File("innervy_bio.dat"), bytes);
             BeginCase("settings directory without a trailing separator", inner);
+            SCOPED_TRACE(CaseName());
             SizeRenders glued =
                 RenderAllSizes(renderer, inner, dir.File("innervy_bio.dat"), dir.path);
-            EXPECT_TRUE(SameRenders(first, glued)) << CaseName() << ": not the file beside the directory";
+            EXPECT_TRUE(SameRenders(first, glued)) << "not the file beside the directory";
             EndCase();
             break;
         }
@@ -444,8 +451,9 @@ TEST(Sweep, SettingsFilesAndDirectories) {
             WriteFileBytes(longDir + "vy_bio.dat", bytes);
             BeginCase("settings directory of 240 to 245 characters",
                       std::to_string(length) + " characters: " + longDir);
+            SCOPED_TRACE(CaseName());
             SizeRenders found = RenderAllSizes(renderer, longDir, longDir + "vy_bio.dat", longDir);
-            EXPECT_TRUE(SameRenders(first, found)) << CaseName() << ": the file was not read";
+            EXPECT_TRUE(SameRenders(first, found)) << "the file was not read";
             EndCase();
             break;
         }
@@ -454,8 +462,9 @@ TEST(Sweep, SettingsFilesAndDirectories) {
             std::string longDir = DirectoryOfLength(dir, length);
             BeginCase("settings directory of 246 to 300 characters (too long)",
                       std::to_string(length) + " characters: " + longDir);
+            SCOPED_TRACE(CaseName());
             SizeRenders found = RenderAllSizes(renderer, longDir, dir.File("vy_bio.dat"), dir.path);
-            EXPECT_TRUE(SameRenders(defaults, found)) << CaseName() << ": not the defaults";
+            EXPECT_TRUE(SameRenders(defaults, found)) << "not the defaults";
             EndCase();
             break;
         }
@@ -464,8 +473,9 @@ TEST(Sweep, SettingsFilesAndDirectories) {
             CreateDirectoryA(holder.c_str(), nullptr);
             CreateDirectoryA((holder + "vy_bio.dat").c_str(), nullptr);
             BeginCase("settings path naming a directory", holder);
+            SCOPED_TRACE(CaseName());
             SizeRenders found = RenderAllSizes(renderer, holder, holder + "vy_bio.dat", holder);
-            EXPECT_TRUE(SameRenders(defaults, found)) << CaseName() << ": not the defaults";
+            EXPECT_TRUE(SameRenders(defaults, found)) << "not the defaults";
             EndCase();
             break;
         }

@@ -17,6 +17,32 @@
 static const std::vector<int> FILE_VALUES = {1980, 3,    4,  2010, 5,  12, 1971, 8,
                                              9,    1997, 10, 15,   10, 20, 30};
 
+/* What the dialog showed when opened on the directory, before the man's year was set
+   to 1960 and the dialog ended with its close button. */
+struct PearRun {
+    bool found = false;
+    std::wstring shownYear, shownDay;
+};
+
+static PearRun RunSettingTheYear(HWND owner, const std::string& dir) {
+    PearRun run;
+    DriveOutcome outcome;
+    DriveDialog(
+        [&] {
+            RunPearDialog(owner, dir.c_str());
+            return (INT_PTR)0;
+        },
+        [&](HWND pear) {
+            run.shownYear = ItemText(pear, IDC_MALE_YEAR);
+            run.shownDay = ItemText(pear, IDC_FEMALE_DAY);
+            SetItemText(pear, IDC_MALE_YEAR, L"1960");
+            ClickButton(pear, IDOK);
+        },
+        &outcome);
+    run.found = outcome.found;
+    return run;
+}
+
 struct DirectoryCase {
     const char* name;
     std::string (*directory)(const TempDir& current);
@@ -45,23 +71,10 @@ TEST(PearRecord, WithoutAUsableDirectoryWorksInMemoryAndTouchesNoFile) {
         std::string dir = row.directory(current);
         BioSettings.maleYear = 1950;
         BioSettings.femaleDay = 3;
-        std::wstring shownYear, shownDay;
-        DriveOutcome outcome;
-        DriveDialog(
-            [&] {
-                RunPearDialog(owner.hwnd, dir.c_str());
-                return (INT_PTR)0;
-            },
-            [&](HWND pear) {
-                shownYear = ItemText(pear, IDC_MALE_YEAR);
-                shownDay = ItemText(pear, IDC_FEMALE_DAY);
-                SetItemText(pear, IDC_MALE_YEAR, L"1960");
-                ClickButton(pear, IDOK);
-            },
-            &outcome);
+        PearRun run = RunSettingTheYear(owner.hwnd, dir);
         SetCurrentDirectoryA(previous);
-        EXPECT_TRUE(outcome.found) << "the dialog did not appear";
-        EXPECT_TRUE(shownYear == L"1950" && shownDay == L"3") << "not the record in memory";
+        EXPECT_TRUE(run.found) << "the dialog did not appear";
+        EXPECT_TRUE(run.shownYear == L"1950" && run.shownDay == L"3") << "not the record in memory";
         EXPECT_EQ(BioSettings.maleYear, 1960) << "the edit did not reach the record";
         EXPECT_EQ(ReadFileBytes(current.File("vy_bio.dat")), IntBytes(FILE_VALUES));
         EXPECT_EQ(DirectoryEntries(current.path), std::vector<std::string>{"vy_bio.dat"});
@@ -178,23 +191,11 @@ TEST(PearRecord, DirectoriesUpToTheLongestUsableLengthLoadAndSave) {
         WriteFileBytes(file, IntBytes(FILE_VALUES));
         ASSERT_TRUE(FileExists(file)) << file;
         BioSettings.maleYear = 1950;
-        std::wstring shownYear;
-        DriveOutcome outcome;
-        DriveDialog(
-            [&] {
-                RunPearDialog(owner.hwnd, dir.c_str());
-                return (INT_PTR)0;
-            },
-            [&](HWND pear) {
-                shownYear = ItemText(pear, IDC_MALE_YEAR);
-                SetItemText(pear, IDC_MALE_YEAR, L"1960");
-                ClickButton(pear, IDOK);
-            },
-            &outcome);
-        EXPECT_TRUE(outcome.found) << "the dialog did not appear";
+        PearRun run = RunSettingTheYear(owner.hwnd, dir);
+        EXPECT_TRUE(run.found) << "the dialog did not appear";
         std::vector<int> saved = FILE_VALUES;
         saved[6] = 1960;
-        EXPECT_EQ(Narrow(shownYear), row.usable ? "1971" : "1950");
+        EXPECT_EQ(Narrow(run.shownYear), row.usable ? "1971" : "1950");
         EXPECT_TRUE(SameBytes(IntBytes(row.usable ? saved : FILE_VALUES), ReadFileBytes(file)));
         EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{"vy_bio.dat"});
     }

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -67,13 +68,16 @@ static void ShootAll(HWND picker, Capture* shots) {
     }
 }
 
-/* Opens the picker on the colour through the module's PickColor and takes the shots. */
-static SurfaceShots Shoot(HWND owner, int red, int green, int blue) {
-    SurfaceShots shots;
+/* Opens the picker on the colour through the module's PickColor, runs look(picker)
+   once it has painted, from a second thread, and cancels it; false when it did not
+   appear. */
+static bool WithPicker(HWND owner, int red, int green, int blue,
+                       const std::function<void(HWND)>& look) {
     PickerColor.red = red;
     PickerColor.green = green;
     PickerColor.blue = blue;
     DWORD thread = GetCurrentThreadId();
+    bool opened = false;
     RunBeside([&] { return (INT_PTR)PickColor(owner); },
               [&] {
                   HWND picker = WaitForDialog(thread, L"색");
@@ -81,27 +85,36 @@ static SurfaceShots Shoot(HWND owner, int red, int green, int blue) {
                       CancelOtherDialogs(thread, nullptr);
                       return;
                   }
-                  shots.opened = true;
+                  opened = true;
                   /* Returns once the pending paint has run on the dialog's thread. */
                   UpdateWindow(picker);
                   WaitUntilIdle(picker);
-                  shots.hue = PickerColor.hue;
-                  shots.sat = PickerColor.sat;
-                  shots.val = PickerColor.val;
-                  ShootAll(picker, shots.painted);
-                  DrawMarkers(picker);
-                  ShootAll(picker, shots.bare);
-                  DrawMarkers(picker);
-                  ShootAll(picker, shots.again);
-                  DrawMarkers(picker);
-                  DrawMarkers(picker);
-                  ShootAll(picker, shots.twiceMore);
-                  RECT window;
-                  GetWindowRect(picker, &window);
-                  shots.dialog = CaptureScreen(window);
+                  look(picker);
                   PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
                   WaitUntilGone(picker);
               });
+    return opened;
+}
+
+/* Opens the picker on the colour and takes the shots. */
+static SurfaceShots Shoot(HWND owner, int red, int green, int blue) {
+    SurfaceShots shots;
+    shots.opened = WithPicker(owner, red, green, blue, [&](HWND picker) {
+        shots.hue = PickerColor.hue;
+        shots.sat = PickerColor.sat;
+        shots.val = PickerColor.val;
+        ShootAll(picker, shots.painted);
+        DrawMarkers(picker);
+        ShootAll(picker, shots.bare);
+        DrawMarkers(picker);
+        ShootAll(picker, shots.again);
+        DrawMarkers(picker);
+        DrawMarkers(picker);
+        ShootAll(picker, shots.twiceMore);
+        RECT window;
+        GetWindowRect(picker, &window);
+        shots.dialog = CaptureScreen(window);
+    });
     return shots;
 }
 
@@ -258,34 +271,20 @@ TEST_F(PickerSurfaces, MarkersStayInsideTheirControls) {
                           {"black: the value line below the bar", 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PickerColor.red = c.red;
-        PickerColor.green = c.green;
-        PickerColor.blue = c.blue;
-        DWORD thread = GetCurrentThreadId();
         Capture on, off;
         RECT surfaces[std::size(SURFACES)] = {};
         RECT window = {};
-        RunBeside([&] { return (INT_PTR)PickColor(owner.hwnd); },
-                  [&] {
-                      HWND picker = WaitForDialog(thread, L"색");
-                      if (picker == nullptr) {
-                          CancelOtherDialogs(thread, nullptr);
-                          return;
-                      }
-                      UpdateWindow(picker);
-                      WaitUntilIdle(picker);
-                      GetWindowRect(picker, &window);
-                      for (size_t i = 0; i < std::size(SURFACES); i++) {
-                          GetWindowRect(GetDlgItem(picker, SURFACES[i]), &surfaces[i]);
-                      }
-                      on = CaptureScreen(window);
-                      DrawMarkers(picker);
-                      WaitUntilIdle(picker);
-                      off = CaptureScreen(window);
-                      DrawMarkers(picker);
-                      PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
-                      WaitUntilGone(picker);
-                  });
+        WithPicker(owner.hwnd, c.red, c.green, c.blue, [&](HWND picker) {
+            GetWindowRect(picker, &window);
+            for (size_t i = 0; i < std::size(SURFACES); i++) {
+                GetWindowRect(GetDlgItem(picker, SURFACES[i]), &surfaces[i]);
+            }
+            on = CaptureScreen(window);
+            DrawMarkers(picker);
+            WaitUntilIdle(picker);
+            off = CaptureScreen(window);
+            DrawMarkers(picker);
+        });
         ASSERT_GT(on.width, 0) << "the picker did not appear";
         std::vector<POINT> changed = Differences(on, off);
         EXPECT_FALSE(changed.empty()) << "no marker at all";
@@ -348,31 +347,18 @@ TEST_F(PickerSurfaces, TheSwatchShowsTheColourInItsOwnChannels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PickerColor.red = (int)(c.opened >> 16);
-        PickerColor.green = (int)(c.opened >> 8 & 255);
-        PickerColor.blue = (int)(c.opened & 255);
-        DWORD thread = GetCurrentThreadId();
         Capture opened, painted;
-        RunBeside([&] { return (INT_PTR)PickColor(owner.hwnd); },
-                  [&] {
-                      HWND picker = WaitForDialog(thread, L"색");
-                      if (picker == nullptr) {
-                          CancelOtherDialogs(thread, nullptr);
-                          return;
-                      }
-                      UpdateWindow(picker);
-                      WaitUntilIdle(picker);
-                      HWND swatch = GetDlgItem(picker, IDC_PICK_SWATCH);
-                      opened = CaptureControl(swatch);
-                      PickerColor.red = (int)(c.painted >> 16);
-                      PickerColor.green = (int)(c.painted >> 8 & 255);
-                      PickerColor.blue = (int)(c.painted & 255);
-                      PaintSwatch(picker);
-                      WaitUntilIdle(picker);
-                      painted = CaptureControl(swatch);
-                      PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
-                      WaitUntilGone(picker);
-                  });
+        WithPicker(owner.hwnd, (int)(c.opened >> 16), (int)(c.opened >> 8 & 255),
+                   (int)(c.opened & 255), [&](HWND picker) {
+                       HWND swatch = GetDlgItem(picker, IDC_PICK_SWATCH);
+                       opened = CaptureControl(swatch);
+                       PickerColor.red = (int)(c.painted >> 16);
+                       PickerColor.green = (int)(c.painted >> 8 & 255);
+                       PickerColor.blue = (int)(c.painted & 255);
+                       PaintSwatch(picker);
+                       WaitUntilIdle(picker);
+                       painted = CaptureControl(swatch);
+                   });
         EXPECT_TRUE(AllPixels(opened, SolidShown(c.opened))) << "as opened";
         EXPECT_TRUE(AllPixels(painted, SolidShown(c.painted))) << "painted anew";
     }

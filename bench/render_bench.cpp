@@ -10,7 +10,9 @@
 
    --baseline loads a second build of the plug-in into the same process and
    times it beside the DLL next to this program. --compare renders a set of
-   sizes and settings with both and reports the first differing byte. */
+   sizes and settings with both and reports the first differing byte; both
+   render in this process, so on one system (glyph pixels follow the FreeType
+   version, and renders of another system may differ in title letters). */
 #define PSAPI_VERSION 2
 #include <windows.h>
 #include <psapi.h>
@@ -135,10 +137,11 @@ static int AutoReps(int width, int height) {
 /* Settings load, chart area, font catalogue and the five labels, called in
    the module's own code linked into this program. */
 static void StageTimes(HWND window, const Image& image, int width, int height, int reps,
-                       double out[4]) {
+                       double out[5]) {
     std::vector<double> samples[4];
     std::string directory = Dir();
     PackedDib* dib = (PackedDib*)image.header;
+    long long fallbacks = curveSineFallbacks;
     for (int r = 0; r < reps; r++) {
         double t0 = NowMs();
         LoadSettings(directory.c_str());
@@ -147,16 +150,21 @@ static void StageTimes(HWND window, const Image& image, int width, int height, i
         BioSettings.bandHeight = b;
         DrawChartArea(dib, 2 * b, height - 2 * b);
         double t2 = NowMs();
+        if (r == 0) {
+            fallbacks = curveSineFallbacks - fallbacks;
+        }
         BuildFontCatalogue(window);
         double t3 = NowMs();
         BandTexts texts;
         BuildBandTexts(&texts);
-        int s = width / 6;
-        DrawLabel(window, dib, texts.title, 0, 2, width, b / 2, 255, 255, 255, b / 4);
-        DrawLabel(window, dib, texts.birthLine, 0, b / 2 + 4, width, b / 2, 255, 255, 255, b / 4);
-        for (int k = 0; k < 3; k++) {
-            DrawLabel(window, dib, texts.legend[k], (2 * k + 1) * s, b, s, b, 255, 255, 255, b / 3);
+        /* As the bands draw them: one set, one surface. */
+        LabelRequest labels[BAND_LABELS];
+        BandLabels(&texts, width, b, labels);
+        BeginLabels(window, dib, labels, BAND_LABELS);
+        for (int k = 0; k < BAND_LABELS; k++) {
+            DrawLabelOfSet(window, dib, k);
         }
+        EndLabels();
         double t4 = NowMs();
         FreeFontCatalogue();
         double t5 = NowMs();
@@ -168,6 +176,7 @@ static void StageTimes(HWND window, const Image& image, int width, int height, i
     for (int i = 0; i < 4; i++) {
         out[i] = Summarise(samples[i]).median;
     }
+    out[4] = (double)fallbacks;
 }
 
 static void RunTable(HWND window, FilterProcFn current, FilterProcFn baseline,
@@ -175,7 +184,8 @@ static void RunTable(HWND window, FilterProcFn current, FilterProcFn baseline,
     std::string directory = Dir();
     printf("%-11s %5s | %-26s | %-26s | %8s %8s | %6s %6s %6s | %s\n", "size", "reps",
            "render ms median [p10-p90]", "baseline ms median [p10-p90]", "memset", "rowcopy",
-           "/mset", "/rowc", "/base", "stages ms: settings chart catalogue labels");
+           "/mset", "/rowc", "/base",
+           "stages ms: settings chart catalogue labels | sine fallbacks");
     for (const auto& size : sizes) {
         int width = size.first, height = size.second;
         Image image(width, height);
@@ -215,7 +225,7 @@ static void RunTable(HWND window, FilterProcFn current, FilterProcFn baseline,
             t1 = NowMs();
             copy.push_back(t1 - t0);
         }
-        double stages[4];
+        double stages[5];
         StageTimes(window, image, width, height, reps < 50 ? reps : 50, stages);
         Spread m = Summarise(mine), b = Summarise(theirs), f = Summarise(fill), c = Summarise(copy);
         char sizeText[32], mineText[40], baseText[40] = "-", baseRatio[16] = "-";
@@ -225,9 +235,11 @@ static void RunTable(HWND window, FilterProcFn current, FilterProcFn baseline,
             snprintf(baseText, sizeof(baseText), "%8.3f [%.3f-%.3f]", b.median, b.low, b.high);
             snprintf(baseRatio, sizeof(baseRatio), "%6.2f", m.median / b.median);
         }
-        printf("%-11s %5d | %-26s | %-28s | %8.3f %8.3f | %6.2f %6.2f %6s | %.3f %.3f %.3f %.3f\n",
+        printf("%-11s %5d | %-26s | %-28s | %8.3f %8.3f | %6.2f %6.2f %6s | %.3f %.3f %.3f %.3f "
+               "| %.0f of %d\n",
                sizeText, reps, mineText, baseText, f.median, c.median, m.median / f.median,
-               m.median / c.median, baseRatio, stages[0], stages[1], stages[2], stages[3]);
+               m.median / c.median, baseRatio, stages[0], stages[1], stages[2], stages[3],
+               stages[4], 3 * (width > 0 ? width : 0));
         fflush(stdout);
     }
 }
@@ -530,16 +542,23 @@ static int RunPicker() {
         double t0 = NowMs();
         PickerColorRecord changed = PickerColor;
         WheelPointColour(r + (i % 40) - 20, r + (i % 17) - 8, r, &changed.hue, &changed.sat);
-        DrawMarkers(dialog);
-        PickerColor = changed;
-        SyncPickerColor(1);
-        DrawMarkers(dialog);
-        ShowReadouts(dialog);
-        PaintSwatch(dialog);
+        ShowPickerChange(dialog, changed, 1);
         GdiFlush();
         double t1 = NowMs();
         steps.push_back(t1 - t0);
     }
+    /* The floor of a step that changes a readout: the static's own repaint
+       when its text is set. */
+    std::vector<double> readouts;
+    HWND readout = GetDlgItem(dialog, IDC_PICK_RED_TEXT);
+    for (int i = 0; i < 100; i++) {
+        double t0 = NowMs();
+        SetWindowTextA(readout, i & 1 ? "R:  1" : "R:  2");
+        GdiFlush();
+        readouts.push_back(NowMs() - t0);
+    }
+    printf("one readout's text set: %.3f ms [%.3f-%.3f]\n", Summarise(readouts).median,
+           Summarise(readouts).low, Summarise(readouts).high);
     Spread paint = Summarise(paints), step = Summarise(steps);
     printf("picker at %d bits per pixel: full paint %.3f ms [%.3f-%.3f], drag step %.3f ms "
            "[%.3f-%.3f]\n",

@@ -1,6 +1,8 @@
 #include <windows.h>
 #include <stdio.h>
 
+#include <iterator>
+
 #include "bands.h"
 #include "chart.h"
 #include "../image/draw.h"
@@ -9,22 +11,6 @@
 
 /* In the order of the chart's curves, whose colours the swatches show. */
 static const char* const LEGEND_NAMES[3] = {"Physical", "Emotional", "Intellectual"};
-
-/* Only the rows that exist in the image are visited. */
-static void FillRows(PackedDib* image, int width, PixelRow* rowBuffer, int firstRow, int endRow,
-                     int red, int green, int blue) {
-    int imageWidth = 0, imageHeight = 0, bitCount = 0;
-    DibGetInfo(image, &imageWidth, &imageHeight, &bitCount);
-    int first = firstRow > 0 ? firstRow : 0;
-    int end = endRow < imageHeight ? endRow : imageHeight;
-    if (first >= end) {
-        return;
-    }
-    FillPixelRow(rowBuffer, width, red, green, blue);
-    for (int y = first; y < end; y++) {
-        DibPutRow(image, y, 0, width - 1, rowBuffer);
-    }
-}
 
 /* "Biorythm" is the title's established spelling: charts made by every
    version of the plug-in read the same. */
@@ -38,29 +24,44 @@ void BuildBandTexts(BandTexts* texts) {
     }
 }
 
-void DrawBands(HWND window, PackedDib* image, int width, PixelRow* rowBuffer) {
+void BandLabels(const BandTexts* texts, int width, int bandHeight,
+                LabelRequest labels[BAND_LABELS]) {
+    int b = bandHeight;
+    int s = width / 6;
+    labels[0] = {texts->title, 0, 2, width, b / 2, 255, 255, 255, b / 4};
+    labels[1] = {texts->birthLine, 0, b / 2 + 4, width, b / 2, 255, 255, 255, b / 4};
+    for (int k = 0; k < 3; k++) {
+        labels[2 + k] = {texts->legend[k], (2 * k + 1) * s, b, s, b, 255, 255, 255, b / 3};
+    }
+}
+
+void DrawBands(HWND window, PackedDib* image, int width, PixelRow* rowBuffer, int bufferPixels) {
     int b = BioSettings.bandHeight;
     int s = width / 6;
     BandTexts texts;
     BuildBandTexts(&texts);
 
     BuildFontCatalogue(window);
+    LabelRequest labels[BAND_LABELS];
+    BandLabels(&texts, width, b, labels);
+    BeginLabels(window, image, labels, (int)std::size(labels));
 
-    FillRows(image, width, rowBuffer, 0, b, 128, 128, 255);
-    DrawLabel(window, image, texts.title, 0, 2, width, b / 2, 255, 255, 255, b / 4);
-    DrawLabel(window, image, texts.birthLine, 0, b / 2 + 4, width, b / 2, 255, 255, 255, b / 4);
+    DibFillRect(image, 0, width - 1, 0, b, 128, 128, 255, rowBuffer, bufferPixels);
+    DrawLabelOfSet(window, image, 0);
+    DrawLabelOfSet(window, image, 1);
 
     /* The legend fill also covers the second title line's overhang. */
-    FillRows(image, width, rowBuffer, b, 2 * b, 64, 64, 64);
+    DibFillRect(image, 0, width - 1, b, 2 * b, 64, 64, 64, rowBuffer, bufferPixels);
     for (int k = 0; k < 3; k++) {
         DibDrawFrame(image, 2 * k * s + 4, b + 4, 2 * k * s + 2 * s - 4, 2 * b - 4, 255, 255, 255);
     }
     for (int k = 0; k < 3; k++) {
         const ChartCurve* curve = &ChartCurves[k];
-        FillPixelRow(rowBuffer, s, curve->red, curve->green, curve->blue);
-        DibPutRow(image, 3 * b / 2, 2 * k * s + 4, 2 * k * s + s - 4, rowBuffer);
-        DrawLabel(window, image, texts.legend[k], (2 * k + 1) * s, b, s, b, 255, 255, 255, b / 3);
+        DibFillRect(image, 2 * k * s + 4, 2 * k * s + s - 4, 3 * b / 2, 3 * b / 2 + 1, curve->red,
+                    curve->green, curve->blue, rowBuffer, bufferPixels);
+        DrawLabelOfSet(window, image, 2 + k);
     }
+    EndLabels();
 
     FreeFontCatalogue();
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "../image/dib.h"
+#include "../text/text.h"
 
 enum { BAND_TEXT_BYTES = 256 };
 
@@ -18,8 +19,14 @@ struct BandTexts {
 
 void BuildBandTexts(BandTexts* texts);
 
+/* The bands' labels in drawing order: the two title lines, then the legend
+   names in the order of the curves. */
+enum { BAND_LABELS = 5 };
+void BandLabels(const BandTexts* texts, int width, int bandHeight,
+                LabelRequest labels[BAND_LABELS]);
+
 /* Paints the title band (rows 0 to bandHeight - 1) and the legend band below
-   it. rowBuffer holds width * 3 + 100 bytes and is overwritten. */
-void DrawBands(HWND window, PackedDib* image, int width, PixelRow* rowBuffer);
+   it. rowBuffer holds bufferPixels pixels and is overwritten. */
+void DrawBands(HWND window, PackedDib* image, int width, PixelRow* rowBuffer, int bufferPixels);
 
 #endif

@@ -42,13 +42,49 @@ extern const ChartCurve ChartCurves[3];
    the zero line). */
 double CurveSine(const ChartCurve* curve, int phase, double t);
 
+/* The sine of x by a reduction to [-pi/4, pi/4] and Taylor polynomials,
+   within FAST_SINE_ERROR of the true sine (the proof is beside the code);
+   0 for x outside (-FAST_SINE_DOMAIN, FAST_SINE_DOMAIN) or not a number. */
+int FastSine(double x, double* sine);
+const double FAST_SINE_ERROR = 3.5e-16;
+const double FAST_SINE_DOMAIN = 100.0;
+/* How far the fast sine may lie from the runtime's: FAST_SINE_ERROR, one
+   unit in the last place of the runtime's result (below 2.3e-16 for
+   |sin| <= 1) and the rounding of the bounds taken from it (1.2e-16), with
+   room to spare. */
+const double CURVE_SINE_BOUND = 1e-15;
+
+/* The angle curve's sine takes at column x of an image `width` columns wide:
+   the argument CurveSine gets for that column's t. */
+double CurveArgument(int width, int phase, const ChartCurve* curve, int x);
+/* Columns 0 to the result - 1 have a curve point (t within the month). */
+int CurveColumnCount(int width, int monthLength);
+
+/* One curve on one chart area. */
+struct CurveRowsRequest {
+    int width, top, height, phase;
+    const ChartCurve* curve;
+};
+
+/* The curve's rows at columns x0 to x1 - 1 into rows[0..x1 - x0): exactly
+   the truncation of the runtime's sine that CurveSine gives, taken from the
+   fast sine wherever its bound leaves one row possible, and from the runtime
+   otherwise. */
+void CurveRows(const CurveRowsRequest* request, int x0, int x1, int* rows);
+/* Non-zero, with the row, when one fast sine shows that every column from
+   x0 to x1 - 1 (at least two) has that one row; zero says nothing. */
+int CurveSpanRow(const CurveRowsRequest* request, int x0, int x1, int* row);
+/* Columns whose row needed the runtime's sine, counted since the process
+   started (the benchmark reads it). */
+extern long long curveSineFallbacks;
+
 /* Paints the chart area, rows top to top + height - 1: background, zero line,
    day grid and the three curves of the month shown in BioSettings. */
 void DrawChartArea(PackedDib* image, int top, int height);
 
 /* The most memory (in bytes) the chart area may take to draw its curves in
    the same sweep as its rows; past it the curves are drawn after the rows. */
-enum { CHART_SWEEP_LIMIT = 64 << 20 };
+enum { CHART_SWEEP_LIMIT = 4 << 20 };
 extern long long chartSweepLimit;
 
 #endif

@@ -1,4 +1,3 @@
-#include <math.h>
 #include <string.h>
 
 #include "chart.h"
@@ -22,58 +21,120 @@ enum { GRID_LINES = 32, GRID_DAYS = 31, ZERO_LINE_GREY = 128, CURVE_COUNT = 3 };
 
 long long chartSweepLimit = CHART_SWEEP_LIMIT;
 
-/* The row of curve c at column x, as the sine of its day gives it; it lies
-   between top and top + height (see DrawChartArea), so it fits an int. */
-static int CurveRow(int width, int top, int height, int phase, const ChartCurve* curve, int x,
-                    int monthLength, int* ends) {
-    double t = ((double)x / (double)(width - 1)) * 31.0;
-    /* A one-column image gives 0 / 0: no curve. */
-    if (t > monthLength || isnan(t)) {
-        *ends = 1;
-        return 0;
+/* Columns whose rows one step of the column-by-column curves takes at once,
+   and the fewest rows the curves may reach for the sweep to draw them. */
+enum { CURVE_CHUNK_COLUMNS = 4096, CHART_SWEEP_MIN_ROWS = 16 };
+
+/* A row of the curve's colour from column x0 to x1 (both inside the image),
+   the start points of a run of level segments. */
+static void CurveRun(PackedDib* image, int width, int imageHeight, int y, int x0, int x1,
+                     const PixelRow* colourRun, int runPixels) {
+    if (y < 0 || y >= imageHeight) {
+        return;
     }
-    *ends = 0;
-    long long y =
-        (long long)(-CurveSine(curve, phase, t) * height * 0.5) + height / 2 + (long long)top;
-    return (int)y;
+    CopyPattern(DibRowAddress(image, width, imageHeight, y) + 3 * (size_t)x0, x1 - x0 + 1,
+                colourRun, runPixels);
 }
 
-/* The curve column by column, each segment drawn as a line. */
-static void DrawCurve(PackedDib* image, int width, int top, int height, int phase,
-                      const ChartCurve* curve, int monthLength) {
-    int previousY = 0;
-    for (int x = 0; x < width; x++) {
-        int ends = 0;
-        int y = CurveRow(width, top, height, phase, curve, x, monthLength, &ends);
-        if (ends) {
-            return;
+/* The curve column by column, each segment drawn as a line, its rows taken a
+   chunk of columns at a time. A segment between two equal rows writes its
+   start point alone, so a run of them is written as one span; within one
+   curve every pixel has the same colour, so the order does not matter. */
+static void DrawCurve(PackedDib* image, int width, int imageHeight, const CurveRowsRequest* request,
+                      int columns, PixelRow* colourRun, int runPixels) {
+    const ChartCurve* curve = request->curve;
+    FillPixelRow(colourRun, runPixels, curve->red, curve->green, curve->blue);
+    static int rows[CURVE_CHUNK_COLUMNS + 1];
+    int runStart = -1; /* first column of the pending run of level segments */
+    for (int chunk = 0; chunk < columns; chunk += CURVE_CHUNK_COLUMNS) {
+        int first = chunk > 0 ? chunk - 1 : 0;
+        int end = columns - chunk > CURVE_CHUNK_COLUMNS ? chunk + CURVE_CHUNK_COLUMNS : columns;
+        int x = chunk > 0 ? chunk : 1;
+        int level = 0;
+        if (CurveSpanRow(request, first, end, &level)) {
+            /* One row for the whole chunk: its segments extend the run. */
+            runStart = runStart < 0 ? x : runStart;
+            rows[end - 1 - first] = level;
+            x = end;
+        } else {
+            CurveRows(request, first, end, rows);
         }
-        if (x > 0) {
+        for (; x < end; x++) {
+            int y = rows[x - first], previousY = rows[x - 1 - first];
+            if (y == previousY) {
+                runStart = runStart < 0 ? x : runStart;
+                continue;
+            }
+            if (runStart >= 0) {
+                CurveRun(image, width, imageHeight, previousY, runStart, x - 1, colourRun,
+                         runPixels);
+                runStart = -1;
+            }
             DibDrawLine(image, x, y, x - 1, previousY, curve->red, curve->green, curve->blue);
         }
-        previousY = y;
+        if (runStart >= 0 && end == columns) {
+            CurveRun(image, width, imageHeight, rows[end - 1 - first], runStart, end - 1, colourRun,
+                     runPixels);
+        }
     }
 }
 
 /* The background row with the grid's pixels put in (later days win where
-   two share a column); zeroLine gives the grey row of the zero line. */
-static void BuildTemplate(PixelRow* row, int width, int zeroLine, int withGrid) {
-    if (zeroLine) {
-        memset(row, ZERO_LINE_GREY, (size_t)width * 3);
-    } else {
-        FillPixelRow(row, width, BioSettings.backRed, BioSettings.backGreen, BioSettings.backBlue);
-    }
-    if (!withGrid) {
-        return;
-    }
-    /* The line of day 31 and any other past the right edge are skipped. */
+   two share a column): a piece of background repeated, then the grid's
+   columns; zeroLine gives the grey row of the zero line. */
+struct ChartRowPattern {
+    PixelRow* background; /* patternPixels pixels of the background colour */
+    int patternPixels;
+    int whole; /* the row fits: background holds it with the grid in it */
+    int gridCount;
+    int gridColumns[GRID_LINES];
+    int gridLevels[GRID_LINES];
+};
+
+static void BuildRowPattern(ChartRowPattern* pattern, PixelRow* buffer, int width) {
+    pattern->background = buffer;
+    pattern->patternPixels = RowChunkPixels(width);
+    FillPixelRow(buffer, pattern->patternPixels, BioSettings.backRed, BioSettings.backGreen,
+                 BioSettings.backBlue);
+    /* The line of day 31 and any other past the right edge are skipped; of
+       lines that share a column (x only grows with i) the last is kept. */
+    pattern->gridCount = 0;
     for (int i = 0; i < GRID_LINES; i++) {
         int x = (int)((long long)i * width / GRID_DAYS);
         if (x < 0 || x >= width) {
             continue;
         }
         int level = i % 10 == 0 ? 0 : ZERO_LINE_GREY;
-        FillPixelRow(row + 3 * (size_t)x, 1, level, level, level);
+        int n = pattern->gridCount;
+        if (n > 0 && pattern->gridColumns[n - 1] == x) {
+            n--;
+        }
+        pattern->gridColumns[n] = x;
+        pattern->gridLevels[n] = level;
+        pattern->gridCount = n + 1;
+    }
+    /* A row that fits the buffer is kept whole, grid and all: one copy a row. */
+    pattern->whole = width <= pattern->patternPixels;
+    for (int g = 0; pattern->whole && g < pattern->gridCount; g++) {
+        memset(buffer + 3 * (size_t)pattern->gridColumns[g], pattern->gridLevels[g], 3);
+    }
+}
+
+static void PutChartRow(unsigned char* pixels, int width, const ChartRowPattern* pattern,
+                        int zeroLine, int withGrid) {
+    if (zeroLine) {
+        memset(pixels, ZERO_LINE_GREY, (size_t)width * 3);
+    } else {
+        CopyPattern(pixels, width, pattern->background, pattern->patternPixels);
+        if (pattern->whole) {
+            return;
+        }
+    }
+    if (!withGrid) {
+        return;
+    }
+    for (int g = 0; g < pattern->gridCount; g++) {
+        memset(pixels + 3 * (size_t)pattern->gridColumns[g], pattern->gridLevels[g], 3);
     }
 }
 
@@ -129,8 +190,9 @@ static void FreeCurveSweep(CurveSweep* sweep) {
 /* Steps the curves once and sorts their pixels by row, keeping the order in
    which the lines would write them. Returns 0, with nothing held, when the
    lists would pass the limit or cannot be allocated. */
-static int PrepareCurveSweep(CurveSweep* sweep, int width, int top, int height, int monthLength,
-                             const int phases[CURVE_COUNT]) {
+static int PrepareCurveSweep(CurveSweep* sweep, const CurveRowsRequest requests[CURVE_COUNT],
+                             int columns) {
+    int width = requests[0].width;
     long long rowsBytes = (long long)CURVE_COUNT * width * (long long)sizeof(int);
     long long countBytes = (sweep->last - sweep->first + 2) * (long long)sizeof(int);
     if (rowsBytes + countBytes > chartSweepLimit) {
@@ -144,17 +206,8 @@ static int PrepareCurveSweep(CurveSweep* sweep, int width, int top, int height, 
         return 0;
     }
     for (int c = 0; c < CURVE_COUNT; c++) {
-        int* rows = sweep->rows + (size_t)c * width;
-        int x = 0;
-        for (; x < width; x++) {
-            int ends = 0;
-            rows[x] =
-                CurveRow(width, top, height, phases[c], &ChartCurves[c], x, monthLength, &ends);
-            if (ends) {
-                break;
-            }
-        }
-        sweep->columns[c] = x;
+        CurveRows(&requests[c], 0, columns, sweep->rows + (size_t)c * width);
+        sweep->columns[c] = columns;
     }
     /* Counted per row, then turned into each row's start. */
     int* counts = sweep->rowStarts;
@@ -208,7 +261,7 @@ void DrawChartArea(PackedDib* image, int top, int height) {
     if (width <= 0) {
         return;
     }
-    PixelRow* row = (PixelRow*)GlobalAllocLocked((long long)width * 3 + 100);
+    PixelRow* row = (PixelRow*)GlobalAllocLocked((long long)RowChunkPixels(width) * 3);
     if (row == NULL) {
         return;
     }
@@ -225,25 +278,35 @@ void DrawChartArea(PackedDib* image, int top, int height) {
     CyclePhaseSet phases = CyclePhases(n);
     const int curvePhases[CURVE_COUNT] = {phases.physical, phases.emotional, phases.intellectual};
     int monthLength = MonthDays[ClampMonth(BioSettings.viewMonth)];
+    int columns = CurveColumnCount(width, monthLength);
+    CurveRowsRequest requests[CURVE_COUNT];
+    for (int c = 0; c < CURVE_COUNT; c++) {
+        requests[c] = {width, top, height, curvePhases[c], &ChartCurves[c]};
+    }
 
     /* Every curve point lies between rows top and top + height (a sine times
        half the height, around the middle row). When no image row lies there,
-       or the rows leave the coordinate range (a call no render makes), no
-       curve pixel could land and the columns are not stepped. */
+       or the rows leave the coordinate range (a call no render makes), or no
+       curve has a segment, no curve pixel could land and the columns are not
+       stepped. */
     long long curveLow = areaEnd < top ? areaEnd : top;
     long long curveHigh = areaEnd < top ? top : areaEnd;
-    int curvesLand = curveHigh >= 0 && curveLow <= imageHeight - 1LL &&
+    int curvesLand = columns >= 2 && curveHigh >= 0 && curveLow <= imageHeight - 1LL &&
                      curveLow >= -0x7FFFFFFFLL - 1 && curveHigh <= 0x7FFFFFFF;
 
-    /* One sweep down the rows: each row gets the background (or the zero
+    /* One sweep over the rows: each row gets the background (or the zero
        line) with the grid already in it, then the curve pixels that fall on
-       it, while it is at hand. */
+       it, while it is at hand. Rows are independent of one another, so they
+       are taken in ascending address order: the image's bottom row first. */
     CurveSweep sweep;
     memset(&sweep, 0, sizeof(sweep));
     sweep.first = curveLow > 0 ? curveLow : 0;
     sweep.last = curveHigh < imageHeight - 1LL ? curveHigh : imageHeight - 1LL;
-    int swept =
-        curvesLand && PrepareCurveSweep(&sweep, width, top, height, monthLength, curvePhases);
+    /* A chart of a few rows draws its curves after the rows: their segments
+       are mostly level runs, written as spans, where the lists would hold a
+       pixel each. */
+    int swept = curvesLand && sweep.last - sweep.first + 1 >= CHART_SWEEP_MIN_ROWS &&
+                PrepareCurveSweep(&sweep, requests, columns);
 
     long long sweepFirst = firstRow, sweepEnd = endRow;
     if (zeroLands) {
@@ -255,21 +318,31 @@ void DrawChartArea(PackedDib* image, int top, int height) {
         sweepFirst = !anyRows || sweep.first < sweepFirst ? sweep.first : sweepFirst;
         sweepEnd = !anyRows || sweep.last + 1 > sweepEnd ? sweep.last + 1 : sweepEnd;
     }
-    long long stride = DibStride(width, 24);
-    BuildTemplate(row, width, 0, 1);
-    for (long long y = sweepFirst; y < sweepEnd; y++) {
+    ChartRowPattern pattern;
+    BuildRowPattern(&pattern, row, width);
+    if (!swept && pattern.whole) {
+        /* Nothing to add between the rows: the area above and below the zero
+           line as runs of whole rows, the zero line between them. */
+        long long below = zeroLands && zeroRow + 1 > firstRow ? zeroRow + 1 : firstRow;
+        long long above = !zeroLands ? firstRow : zeroRow < endRow ? zeroRow : endRow;
+        DibCopyRows(image, width, imageHeight, below, endRow, row, pattern.patternPixels);
+        if (zeroLands) {
+            int inArea = zeroRow >= firstRow && zeroRow < endRow;
+            PutChartRow(DibRowAddress(image, width, imageHeight, zeroRow), width, &pattern, 1,
+                        inArea);
+        }
+        DibCopyRows(image, width, imageHeight, firstRow, above, row, pattern.patternPixels);
+        sweepEnd = sweepFirst;
+    }
+    for (long long y = sweepEnd - 1; y >= sweepFirst; y--) {
         int inArea = y >= firstRow && y < endRow;
+        unsigned char* pixels = DibRowAddress(image, width, imageHeight, y);
         if (zeroLands && y == zeroRow) {
-            BuildTemplate(row, width, 1, inArea);
-            DibPutRow(image, (int)y, 0, width - 1, row);
-            BuildTemplate(row, width, 0, 1);
+            PutChartRow(pixels, width, &pattern, 1, inArea);
         } else if (inArea) {
-            DibPutRow(image, (int)y, 0, width - 1, row);
+            PutChartRow(pixels, width, &pattern, 0, 1);
         }
         if (swept && y >= sweep.first && y <= sweep.last) {
-            unsigned char* pixels =
-                (unsigned char*)image + DIB_HEADER_SIZE +
-                (size_t)((unsigned long long)(imageHeight - 1 - y) * (unsigned long long)stride);
             long long r = y - sweep.first;
             for (int e = sweep.rowStarts[r]; e < sweep.rowStarts[r + 1]; e++) {
                 unsigned entry = sweep.entries[e];
@@ -286,7 +359,7 @@ void DrawChartArea(PackedDib* image, int top, int height) {
     } else if (curvesLand) {
         /* Without room for the lists, the curves are drawn after the rows. */
         for (int c = 0; c < CURVE_COUNT; c++) {
-            DrawCurve(image, width, top, height, curvePhases[c], &ChartCurves[c], monthLength);
+            DrawCurve(image, width, imageHeight, &requests[c], columns, row, pattern.patternPixels);
         }
     }
     GlobalFreeLocked(row);

@@ -50,6 +50,10 @@ enum { PAIR_EMOTIONAL = 0, PAIR_PHYSICAL = 1 };
    NUL-terminated, into line, which holds PAIR_LINE_BYTES bytes. An unknown
    line gives an empty text. */
 void FormatPairLine(int which, int score, char* line);
+/* A result line's code page 932 bytes as UTF-16, NUL-terminated, into wide, which
+   holds PAIR_LINE_BYTES units: the units written with the NUL, 0 when the bytes
+   cannot be converted. */
+int PairLineWide(const char* line, wchar_t* wide);
 
 extern "C" {
 int __cdecl FilterOption(HWND window, const char* directory);

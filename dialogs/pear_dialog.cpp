@@ -1,8 +1,6 @@
 #include <windows.h>
 #include <string.h>
 
-#include <iterator>
-
 #include "dialogs.h"
 #include "../chart/chart.h"
 #include "../entry/entry.h"
@@ -85,12 +83,16 @@ void PairScores(HWND dialog, int* physical, int* emotional) {
     *emotional = a <= 14 ? (2900 - 200 * a) / 29 : (200 * a - 2700) / 29;
 }
 
+int PairLineWide(const char* line, wchar_t* wide) {
+    return MultiByteToWideChar(PAIR_CODE_PAGE, 0, line, -1, wide, PAIR_LINE_BYTES);
+}
+
 /* The line's code page 932 bytes shown as UTF-16, so that they read the same
    under any ANSI code page. */
 static void ShowPairLine(HWND dialog, int controlId, const char* line) {
     HWND control = GetDlgItem(dialog, controlId);
     wchar_t wide[PAIR_LINE_BYTES];
-    if (MultiByteToWideChar(PAIR_CODE_PAGE, 0, line, -1, wide, (int)std::size(wide))) {
+    if (PairLineWide(line, wide)) {
         SetWindowTextW(control, wide);
     } else {
         SetWindowTextA(control, line);

@@ -42,9 +42,12 @@ void DrawColorSwatch(HWND dialog, const DRAWITEMSTRUCT* item) {
 /* The compatibility dialog reloads the whole record from the file, while this
    dialog still shows its own unsaved edits and would save the reloaded values
    on OK. So its fields go back to what they were; the two birth dates keep the
-   compatibility dialog's values only when it ended with its close button. */
+   compatibility dialog's values only when it ended with its close button. The
+   mark of a record that stands in for an unreadable file goes back with the
+   fields, and comes along with dates taken from such a record. */
 static void OpenCompatibility(HWND dialog) {
     BioSettingsRecord before = BioSettings;
+    DWORD unread = SettingsUnreadError;
     if (OpenPearDialog(dialog, settingsDirectory)) {
         before.maleYear = BioSettings.maleYear;
         before.maleMonth = BioSettings.maleMonth;
@@ -52,8 +55,12 @@ static void OpenCompatibility(HWND dialog) {
         before.femaleYear = BioSettings.femaleYear;
         before.femaleMonth = BioSettings.femaleMonth;
         before.femaleDay = BioSettings.femaleDay;
+        if (SettingsUnreadError != 0) {
+            unread = SettingsUnreadError;
+        }
     }
     BioSettings = before;
+    SettingsUnreadError = unread;
 }
 
 /* Every notification of a control runs its action: an edit control's field is
@@ -138,8 +145,16 @@ int __cdecl FilterOption(HWND window, const char* directory) {
        widens the template's name. */
     INT_PTR result = DialogBoxParamW(moduleInstance, L"" IDD_BIODLG, window, BioDlgProc, 0);
     /* -1: the dialog could not be created, which is no confirmation. Nothing
-       is saved for a directory that did not fit the copy either. */
-    if (result != 0 && result != -1 && usable) {
+       is saved for a directory that did not fit the copy either. The result
+       stays 1 whatever happened; a host that wants to know reads
+       GetLastError(): 0 when the confirmed settings were saved,
+       ERROR_CANCELLED when the dialog was cancelled, otherwise why nothing
+       was saved. */
+    if (result == 0) {
+        SetLastError(ERROR_CANCELLED);
+    } else if (result != -1 && !usable) {
+        SetLastError(ERROR_BAD_PATHNAME);
+    } else if (result != -1) {
         SaveSettings(directory);
     }
     return 1;

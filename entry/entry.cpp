@@ -59,13 +59,14 @@ int __cdecl FilterProc(HWND window, PackedDib* image, int unused, const char* di
     if (width <= 0 || height <= 0) {
         BioSettings.bandHeight = height / 10;
     } else {
-        PixelRow* rowBuffer = (PixelRow*)GlobalAllocLocked((long long)width * 3 + 100);
+        int bufferPixels = RowChunkPixels(width);
+        PixelRow* rowBuffer = (PixelRow*)GlobalAllocLocked((long long)bufferPixels * 3);
         if (rowBuffer == NULL) {
             return 0;
         }
         BioSettings.bandHeight = height / 10;
         DrawChartArea(image, 2 * BioSettings.bandHeight, height - 2 * BioSettings.bandHeight);
-        DrawBands(window, image, width, rowBuffer);
+        DrawBands(window, image, width, rowBuffer, bufferPixels);
         GlobalFreeLocked(rowBuffer);
     }
     SendMessageA(window, WM_USER, 0, 0);

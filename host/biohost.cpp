@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "arguments.h"
 #include "host.h"
 #include "image_file.h"
 #include "text_out.h"
@@ -407,6 +408,9 @@ static int Title(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     InitTextOut();
+    if (!ArgumentsFitCodePage()) {
+        return 2;
+    }
     if (argc < 2) {
         PrintUsage();
         return 2;
@@ -440,6 +444,9 @@ int main(int argc, char** argv) {
     }
     if (!strcmp(argv[1], "compat")) {
         return Compat(argc, argv);
+    }
+    if (!strcmp(argv[1], "--version")) {
+        return Version(argc, argv);
     }
     Fail("unknown command %s (see biohost help)", argv[1]);
     return 2;

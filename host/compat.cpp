@@ -13,8 +13,7 @@
    \u escapes), so that it reads the same in any encoding. */
 static void PrintJsonString(const char* line) {
     WCHAR wide[PAIR_LINE_BYTES];
-    int units = MultiByteToWideChar(PAIR_CODE_PAGE, 0, line, -1, wide,
-                                    (int)(sizeof(wide) / sizeof(wide[0])));
+    int units = PairLineWide(line, wide);
     char escaped[PAIR_LINE_BYTES * 6 + 3];
     size_t used = 0;
     escaped[used++] = '"';

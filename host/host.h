@@ -104,5 +104,7 @@ int Set(int argc, char** argv);
 int Help(const char* command);
 /* Whether argv holds --help or -h after the command. */
 int AsksForHelp(int argc, char** argv);
+/* --version: biohost's version and the loaded plug-in's, from their resources. */
+int Version(int argc, char** argv);
 
 #endif

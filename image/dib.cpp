@@ -71,6 +71,84 @@ static unsigned char* PixelAddress(const PackedDib* image, int width, int height
     return (unsigned char*)image + (size_t)offset;
 }
 
+unsigned char* DibRowAddress(PackedDib* image, int width, int height, long long y) {
+    unsigned long long stride = (unsigned long long)DibStride(width, 24);
+    unsigned long long row = (unsigned long long)((long long)height - 1 - y);
+    return (unsigned char*)image + (size_t)(DIB_HEADER_SIZE + row * stride);
+}
+
+int RowChunkPixels(int width) {
+    return width < 1 ? 1 : width < ROW_CHUNK_PIXELS ? width : ROW_CHUNK_PIXELS;
+}
+
+void CopyPattern(unsigned char* target, long long pixels, const PixelRow* pattern,
+                 int patternPixels) {
+    /* A few pixels (a narrow image's rows) are copied byte by byte: a call
+       would cost more than they do. */
+    if (pixels <= 4 && pixels <= patternPixels) {
+        for (long long i = 0; i < 3 * pixels; i++) {
+            target[i] = pattern[i];
+        }
+        return;
+    }
+    while (pixels > 0) {
+        long long n = pixels < patternPixels ? pixels : patternPixels;
+        memcpy(target, pattern, (size_t)n * 3);
+        target += n * 3;
+        pixels -= n;
+    }
+}
+
+void DibCopyRows(PackedDib* image, int width, int height, long long first, long long end,
+                 const PixelRow* row, int rowPixels) {
+    if (first >= end) {
+        return;
+    }
+    if (width == 1) {
+        /* One-pixel rows are four bytes apart: the run of rows is one block
+           of words, each keeping its pad byte. */
+        unsigned colour = (unsigned)row[0] | (unsigned)row[1] << 8 | (unsigned)row[2] << 16;
+        unsigned char* word = DibRowAddress(image, width, height, end - 1);
+        unsigned char* last = DibRowAddress(image, width, height, first);
+        for (; word <= last; word += 4) {
+            unsigned value;
+            memcpy(&value, word, sizeof(value));
+            value = (value & 0xFF000000u) | colour;
+            memcpy(word, &value, sizeof(value));
+        }
+        return;
+    }
+    for (long long y = end - 1; y >= first; y--) {
+        CopyPattern(DibRowAddress(image, width, height, y), width, row, rowPixels);
+    }
+}
+
+void DibFillRect(PackedDib* image, int x0, int x1, int firstRow, int endRow, int red, int green,
+                 int blue, PixelRow* buffer, int bufferPixels) {
+    if (image == NULL) {
+        return;
+    }
+    int width = 0, height = 0, bitCount = 0;
+    DibGetInfo(image, &width, &height, &bitCount);
+    long long left = x0 > 0 ? x0 : 0;
+    long long right = x1 < width - 1 ? x1 : width - 1LL;
+    long long first = firstRow > 0 ? firstRow : 0;
+    long long end = endRow < height ? endRow : height;
+    if (left > right || first >= end) {
+        return;
+    }
+    long long span = right - left + 1;
+    int filled = span < bufferPixels ? (int)span : bufferPixels;
+    FillPixelRow(buffer, filled, red, green, blue);
+    if (span == width) {
+        DibCopyRows(image, width, height, first, end, buffer, filled);
+        return;
+    }
+    for (long long y = end - 1; y >= first; y--) {
+        CopyPattern(DibRowAddress(image, width, height, y) + 3 * left, span, buffer, filled);
+    }
+}
+
 int DibPutRow(PackedDib* image, int y, int x0, int x1, const PixelRow* source) {
     if (image == NULL) {
         return 0;

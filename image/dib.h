@@ -35,6 +35,34 @@ PackedDib* DibCreate(int width, int height, int bitCount);
 /* Sets the first `pixels` pixels of a row to one colour (low 8 bits of each). */
 void FillPixelRow(PixelRow* row, int pixels, int red, int green, int blue);
 
+/* The most pixels of a row that the render's row buffers hold: wider rows are
+   written from them piece by piece, so no buffer grows with the image. */
+enum { ROW_CHUNK_PIXELS = 16384 };
+
+/* Pixels of a row buffer for an image `width` pixels wide (at least 1). */
+int RowChunkPixels(int width);
+
+/* Writes `pixels` pixels from `pattern` (patternPixels pixels of one colour,
+   patternPixels >= 1) again and again into target. */
+void CopyPattern(unsigned char* target, long long pixels, const PixelRow* pattern,
+                 int patternPixels);
+
+/* Whole rows first to end - 1 (all inside the image of that width and
+   height) set to `row` (rowPixels pixels of it repeated across the width),
+   in ascending address order. */
+void DibCopyRows(PackedDib* image, int width, int height, long long first, long long end,
+                 const PixelRow* row, int rowPixels);
+
+/* Pixels x0 to x1 of rows firstRow to endRow - 1, clipped to the image, in
+   one colour; rows are written in ascending address order (the bottom one
+   first). buffer holds bufferPixels pixels and is overwritten. */
+void DibFillRect(PackedDib* image, int x0, int x1, int firstRow, int endRow, int red, int green,
+                 int blue, PixelRow* buffer, int bufferPixels);
+
+/* Address of pixel 0 of row y (from the top) of an image of that width and
+   height; the caller has checked that the row exists. */
+unsigned char* DibRowAddress(PackedDib* image, int width, int height, long long y);
+
 /* Row stride in bytes, computed without overflow; callers check its range. */
 long long DibStride(int width, int bitCount);
 

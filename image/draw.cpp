@@ -146,6 +146,13 @@ void DibDrawFrame(PackedDib* image, int x1, int y1, int x2, int y2, int red, int
        out keeps a frame of any height bounded by the image. */
     long long firstRow = top > 0 ? top : 0;
     long long lastRow = bottom < height - 1LL ? bottom : height - 1LL;
+    /* A side outside the image has no pixel on any row: such frames (the
+       legend's on a narrow image) cost nothing per row. */
+    int leftInside = left >= 0 && left < width;
+    int rightInside = right >= 0 && right < width;
+    if (!leftInside && !rightInside) {
+        return;
+    }
     for (long long y = firstRow; y <= lastRow; y++) {
         DibSetPixel(image, left, (int)y, red, green, blue);
         DibSetPixel(image, right, (int)y, red, green, blue);

@@ -20,8 +20,11 @@ extern PickerColorRecord PickerColor;
 
 /* The red, green and blue bars by channel 0, 1 and 2: their controls and the
    fields of PickerColor they show. */
+/* A field of PickerColor, named by an alias: clang-format versions lay out a
+   declarator with a member pointer differently. */
+using PickerField = int PickerColorRecord::*;
 extern const int CHANNEL_BAR_IDS[3];
-extern int PickerColorRecord::*const CHANNEL_FIELDS[3];
+extern const PickerField CHANNEL_FIELDS[3];
 
 void RgbToHsv(int red, int green, int blue, int* hue, int* sat, int* val);
 void HsvToRgb(int hue, int sat, int val, int* red, int* green, int* blue);
@@ -78,6 +81,11 @@ void DrawMarkers(HWND dialog);
 void DrawWheelMarker(HWND dialog);
 void DrawValueMarker(HWND dialog);
 void DrawChannelMarker(HWND dialog, int channel);
+/* The wheel's, the value bar's and the three channel bars' markers. */
+enum { PICKER_MARKERS = 5 };
+/* The markers from where `before` puts them to where `after` does, each in
+   one DC of its control; those that stay in place are not drawn. */
+void MoveMarkers(HWND dialog, const PickerColorRecord& before, const PickerColorRecord& after);
 /* A one-pixel dotted line in R2_NOT from (x1, y1) to (x2, y2), end point excluded. */
 void InvertLine(HDC dc, int x1, int y1, int x2, int y2);
 void PaintSwatch(HWND dialog);
@@ -112,6 +120,10 @@ int PickColor(HWND owner);
 INT_PTR CALLBACK ColorSelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void PaintPicker(HWND dialog);
 void ShowReadouts(HWND dialog);
+/* One step of a drag: PickerColor becomes `changed` (synchronised from hue,
+   saturation and value when fromHsv is non-zero, else from the channels),
+   and the markers, readouts and swatch show it. */
+void ShowPickerChange(HWND dialog, const PickerColorRecord& changed, int fromHsv);
 /* The surface control whose window rectangle holds the screen point, or 0. */
 int PickerHitControl(HWND dialog, POINT screenPoint);
 void PickerHitTest(HWND dialog);

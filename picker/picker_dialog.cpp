@@ -11,7 +11,7 @@
 struct Readout {
     int id;
     const char* format;
-    int PickerColorRecord::*field;
+    PickerField field;
     int percent; /* shown as field * 100 / 255 */
 };
 
@@ -52,16 +52,27 @@ void RefreshControl(HWND window) {
     UpdateWindow(window);
 }
 
-void ShowReadouts(HWND dialog) {
+/* The readouts whose value differs from the one `shown` held (all of them
+   without one). */
+static void ShowReadoutsChanged(HWND dialog, const PickerColorRecord* shown) {
     for (const Readout& readout : READOUTS) {
         int value = PickerColor.*readout.field;
+        int before = shown != NULL ? shown->*readout.field : 0;
         if (readout.percent) {
             value = value * 100 / 255;
+            before = before * 100 / 255;
+        }
+        if (shown != NULL && value == before) {
+            continue;
         }
         char text[256];
         snprintf(text, sizeof(text), readout.format, value);
         SetWindowTextA(GetDlgItem(dialog, readout.id), text);
     }
+}
+
+void ShowReadouts(HWND dialog) {
+    ShowReadoutsChanged(dialog, NULL);
 }
 
 void PaintPicker(HWND dialog) {
@@ -83,14 +94,19 @@ void PaintPicker(HWND dialog) {
     PaintSwatch(dialog);
 }
 
-/* After each change: the old markers off, the new ones on, readouts and swatch. */
-static void ShowChange(HWND dialog, const PickerColorRecord& changed, int fromHsv) {
-    DrawMarkers(dialog);
+void ShowPickerChange(HWND dialog, const PickerColorRecord& changed, int fromHsv) {
+    /* Only what the change moves is drawn again: a marker inverted off and on
+       in the same place, a readout set to its own text or the swatch filled
+       with its own colour would leave every pixel as it was. */
+    PickerColorRecord before = PickerColor;
     PickerColor = changed;
     SyncPickerColor(fromHsv);
-    DrawMarkers(dialog);
-    ShowReadouts(dialog);
-    PaintSwatch(dialog);
+    PickerColorRecord after = PickerColor;
+    MoveMarkers(dialog, before, after);
+    ShowReadoutsChanged(dialog, &before);
+    if (before.red != after.red || before.green != after.green || before.blue != after.blue) {
+        PaintSwatch(dialog);
+    }
 }
 
 static int ButtonDown() {
@@ -128,7 +144,7 @@ void TrackWheel(HWND dialog) {
             /* A press on black would otherwise show nothing of the wheel. */
             changed.val = 255;
         }
-        ShowChange(dialog, changed, 1);
+        ShowPickerChange(dialog, changed, 1);
         last = point;
     }
     ShowCursor(TRUE);
@@ -150,7 +166,7 @@ void TrackValueBar(HWND dialog) {
         }
         PickerColorRecord changed = PickerColor;
         changed.val = v;
-        ShowChange(dialog, changed, 1);
+        ShowPickerChange(dialog, changed, 1);
     }
     ShowCursor(TRUE);
 }
@@ -162,7 +178,7 @@ void TrackChannelBar(HWND dialog, int channel) {
     if (client.right < 2) {
         return;
     }
-    int PickerColorRecord::*field = CHANNEL_FIELDS[channel];
+    PickerField field = CHANNEL_FIELDS[channel];
     ShowCursor(FALSE);
     while (ButtonDown()) {
         POINT point = CursorIn(control);
@@ -172,7 +188,7 @@ void TrackChannelBar(HWND dialog, int channel) {
         }
         PickerColorRecord changed = PickerColor;
         changed.*field = c;
-        ShowChange(dialog, changed, 0);
+        ShowPickerChange(dialog, changed, 0);
     }
     ShowCursor(TRUE);
 }

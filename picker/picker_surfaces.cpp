@@ -1,5 +1,7 @@
 #include "picker.h"
 
+#include <string.h>
+
 #include "../dialogs/dialogs.h"
 #include "../image/crt_math.h"
 #include "../resources/resource.h"
@@ -12,8 +14,8 @@ static PixelRow ValueRow[3 * VALUE_ROW_PIXELS];
 static PixelRow ChannelRow[3 * CHANNEL_ROW_PIXELS];
 
 const int CHANNEL_BAR_IDS[3] = {IDC_PICK_RED, IDC_PICK_GREEN, IDC_PICK_BLUE};
-int PickerColorRecord::*const CHANNEL_FIELDS[3] = {
-    &PickerColorRecord::red, &PickerColorRecord::green, &PickerColorRecord::blue};
+const PickerField CHANNEL_FIELDS[3] = {&PickerColorRecord::red, &PickerColorRecord::green,
+                                       &PickerColorRecord::blue};
 
 static int RowPixels(int width, int capacity) {
     return width < capacity ? width : capacity;
@@ -150,70 +152,119 @@ void InvertLine(HDC dc, int x1, int y1, int x2, int y2) {
     DeleteObject(pen);
 }
 
-void DrawWheelMarker(HWND dialog) {
-    HWND control = GetDlgItem(dialog, IDC_PICK_WHEEL);
-    RECT client;
-    if (!GetClientRect(control, &client)) {
-        return;
-    }
-    POINT centre = WheelMarkerCentre(PickerColor.hue, PickerColor.sat, client.bottom / 2);
+/* The most lines one marker call inverts: two crosses. */
+enum { MARKER_LINES = 4 };
+
+/* Inverts lines (each from ends[2i] towards ends[2i + 1]) in one DC of the
+   control; clipped to its client area when `clip` is set. */
+static void InvertInControl(HWND control, const RECT& client, int clip, const POINT* ends,
+                            int lines) {
     HDC dc = GetDC(control);
     if (dc == NULL) {
         return;
     }
-    /* The cross reaches past the wheel's edges; a static draws through its
-       parent's clipping, so the control's edges are set here. */
-    HRGN clip = CreateRectRgn(0, 0, client.right, client.bottom);
-    SelectClipRgn(dc, clip);
-    InvertLine(dc, centre.x - 8, centre.y, centre.x + 8, centre.y);
-    InvertLine(dc, centre.x, centre.y - 8, centre.x, centre.y + 8);
-    SelectClipRgn(dc, NULL);
+    HRGN region = NULL;
+    if (clip) {
+        region = CreateRectRgn(0, 0, client.right, client.bottom);
+        SelectClipRgn(dc, region);
+    }
+    for (int i = 0; i < lines; i++) {
+        InvertLine(dc, ends[2 * i].x, ends[2 * i].y, ends[2 * i + 1].x, ends[2 * i + 1].y);
+    }
+    if (clip) {
+        SelectClipRgn(dc, NULL);
+    }
     ReleaseDC(control, dc);
-    DeleteObject(clip);
+    if (region != NULL) {
+        DeleteObject(region);
+    }
+}
+
+/* The marker lines of each surface for a colour on a control of that client
+   size; the count of lines stored. */
+static int WheelMarkerLines(const PickerColorRecord& colour, const RECT& client, POINT* ends) {
+    POINT centre = WheelMarkerCentre(colour.hue, colour.sat, client.bottom / 2);
+    ends[0] = {centre.x - 8, centre.y};
+    ends[1] = {centre.x + 8, centre.y};
+    ends[2] = {centre.x, centre.y - 8};
+    ends[3] = {centre.x, centre.y + 8};
+    return 2;
+}
+
+static int ValueMarkerLines(const PickerColorRecord& colour, const RECT& client, POINT* ends) {
+    int y = ValueMarkerRow(colour.val, client.bottom);
+    ends[0] = {0, y};
+    ends[1] = {client.right, y};
+    return 1;
+}
+
+static int ChannelMarkerLines(const PickerColorRecord& colour, int channel, const RECT& client,
+                              POINT* ends) {
+    int x = ChannelMarkerColumn(colour.*CHANNEL_FIELDS[channel], client.right);
+    ends[0] = {x, 0};
+    ends[1] = {x, client.bottom};
+    return 1;
+}
+
+/* One marker's lines for the colour `before` and, when given, for `after`:
+   a marker that lands where it was is not drawn at all (two inversions in
+   one place cancel). The cross reaches past the wheel's edges and the value
+   line lies below the bar at value 0; a static draws through its parent's
+   clipping, so those two are clipped to the control here (the value line
+   would otherwise be left inverted the wrong way on the dialog's background
+   by a paint that does not cover that row). */
+static void InvertMarker(HWND dialog, int marker, const PickerColorRecord& before,
+                         const PickerColorRecord* after) {
+    int id = marker == 0   ? IDC_PICK_WHEEL
+             : marker == 1 ? IDC_PICK_VALUE
+                           : CHANNEL_BAR_IDS[marker - 2];
+    HWND control = GetDlgItem(dialog, id);
+    RECT client;
+    if (!GetClientRect(control, &client)) {
+        return;
+    }
+    POINT ends[2 * MARKER_LINES];
+    int lines = 0, linesBefore = 0;
+    for (int pass = 0; pass < (after != NULL ? 2 : 1); pass++) {
+        linesBefore = pass == 1 ? lines : linesBefore;
+        const PickerColorRecord& colour = pass == 0 ? before : *after;
+        POINT* at = ends + 2 * lines;
+        if (marker == 0) {
+            lines += WheelMarkerLines(colour, client, at);
+        } else if (marker == 1) {
+            lines += ValueMarkerLines(colour, client, at);
+        } else {
+            lines += ChannelMarkerLines(colour, marker - 2, client, at);
+        }
+    }
+    if (after != NULL &&
+        memcmp(ends, ends + 2 * linesBefore, sizeof(POINT) * 2 * linesBefore) == 0) {
+        return;
+    }
+    InvertInControl(control, client, marker < 2, ends, lines);
+}
+
+void DrawWheelMarker(HWND dialog) {
+    InvertMarker(dialog, 0, PickerColor, NULL);
 }
 
 void DrawValueMarker(HWND dialog) {
-    HWND control = GetDlgItem(dialog, IDC_PICK_VALUE);
-    RECT client;
-    if (!GetClientRect(control, &client)) {
-        return;
-    }
-    int y = ValueMarkerRow(PickerColor.val, client.bottom);
-    HDC dc = GetDC(control);
-    if (dc == NULL) {
-        return;
-    }
-    /* At value 0 the line lies on the row below the bar. Clipped to the bar, it
-       stays off the dialog's background, where a paint that does not cover
-       that row would leave it inverted the wrong way. */
-    HRGN clip = CreateRectRgn(0, 0, client.right, client.bottom);
-    SelectClipRgn(dc, clip);
-    InvertLine(dc, 0, y, client.right, y);
-    SelectClipRgn(dc, NULL);
-    ReleaseDC(control, dc);
-    DeleteObject(clip);
+    InvertMarker(dialog, 1, PickerColor, NULL);
 }
 
 void DrawChannelMarker(HWND dialog, int channel) {
-    HWND control = GetDlgItem(dialog, CHANNEL_BAR_IDS[channel]);
-    RECT client;
-    if (!GetClientRect(control, &client)) {
-        return;
-    }
-    int x = ChannelMarkerColumn(PickerColor.*CHANNEL_FIELDS[channel], client.right);
-    HDC dc = GetDC(control);
-    if (dc == NULL) {
-        return;
-    }
-    InvertLine(dc, x, 0, x, client.bottom);
-    ReleaseDC(control, dc);
+    InvertMarker(dialog, 2 + channel, PickerColor, NULL);
 }
 
 void DrawMarkers(HWND dialog) {
-    DrawWheelMarker(dialog);
-    DrawValueMarker(dialog);
-    for (int channel = 0; channel < 3; channel++) {
-        DrawChannelMarker(dialog, channel);
+    for (int marker = 0; marker < PICKER_MARKERS; marker++) {
+        InvertMarker(dialog, marker, PickerColor, NULL);
+    }
+}
+
+void MoveMarkers(HWND dialog, const PickerColorRecord& before, const PickerColorRecord& after) {
+    for (int marker = 0; marker < PICKER_MARKERS; marker++) {
+        InvertMarker(dialog, marker, before, &after);
     }
 }
 

@@ -13,7 +13,10 @@ expected_exports="1 FilterGetTitle
 
 # "[   1] +base[   2] 1190 Export RVA" rows give ordinal and RVA; the name table gives names by index.
 rvas=$(echo "$dump" | sed -n 's/^\s*\[\s*\([0-9]*\)\] +base\[\s*\([0-9]*\)\] \([0-9a-f]*\) Export RVA/\2 \3/p')
-names=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[\s*\([0-9]*\)\] \(\S*\)$/\1 \2/p')
+# The name table's rows are "[   0] FilterGetTitle" (binutils 2.40) or
+# "[   0] +base[   1]  0000 FilterGetTitle" (2.44: index, ordinal, hint, name);
+# the index plus the ordinal base is the ordinal in both.
+names=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[\s*\([0-9]*\)\] \(+base\[\s*[0-9]*\]\s*[0-9a-f]*\s\+\)\{0,1\}\(\S*\)$/\1 \3/p')
 base=$(echo "$dump" | sed -n 's/^Export Address Table -- Ordinal Base \([0-9]*\)/\1/p')
 actual_exports=$(echo "$names" | while read -r index name; do echo "$((index + base)) $name"; done | sort -n)
 if [ "$actual_exports" != "$expected_exports" ]; then

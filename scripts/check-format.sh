@@ -1,5 +1,8 @@
 #!/bin/bash
 # check-format.sh: every C++ source and header follows the checked-in .clang-format.
+# Debian 12 ships clang-format 14 and Debian 13 clang-format 19, with no version
+# in common, so the code keeps to shapes both lay out alike (member pointers
+# through an alias, no long extern "C" definition lines) and either one checks.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h' | grep -v '^./build')

@@ -4,6 +4,9 @@ tools: charts through "biohost render", and the settings dialog, the colour
 picker, the compatibility dialog and the view window as biohost shows them on
 an X display (run it through scripts/gallery.sh, which provides one).
 
+Text pixels follow the system's FreeType version: compare the pictures only
+with pictures made on the same system.
+
 usage: gallery.py BUILD_DIR PREFIX OUT_DIR"""
 import os
 import shutil

@@ -3,6 +3,8 @@
 # dialog, the colour picker, the compatibility dialog and the biohost view
 # window) on a private Xvfb display, in a Wine
 # prefix of their own. Installs what is missing and builds first.
+# Glyph pixels follow the system's FreeType version, so the pictures compare
+# only with pictures made on the same system.
 set -e
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"

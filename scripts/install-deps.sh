@@ -1,13 +1,14 @@
 #!/bin/bash
-# Installs what building and testing need on Debian 12: the mingw-w64 cross
+# Installs what building and testing need on Debian 12 and 13: the mingw-w64 cross
 # compiler, 32-bit Wine, Xvfb, CMake, GoogleTest sources and the CJK fonts the
 # Wine prefix maps; xdotool (real X input), xwd (window pictures) and
-# Python 3 for the window tests and the gallery. Installs only
-# what is missing; safe to re-run.
+# Python 3 for the window tests and the gallery; the locale sources from
+# which the Wine wrapper compiles the Korean UTF-8 locale when the system has
+# not generated it. Installs only what is missing; safe to re-run.
 set -e
 packages=(cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth
           fonts-nanum fonts-ipafont-gothic fonts-wqy-microhei googletest clang-format
-          xdotool x11-apps python3)
+          xdotool x11-apps python3 locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,6 +13,10 @@
 # compatibility dialog shows Japanese comments in it, and NanumGothic lacks
 # some of their kanji (気).
 #
+# The X11 driver alone: Wine 10 also tries its Wayland driver, whose library
+# prints a line of its own (XDG_RUNTIME_DIR) into every program's output when
+# there is no display.
+#
 # Window captions and menus (biohost's view names the plug-in there, and the
 # dialogs' captions are Korean) are drawn in Wine's own Tahoma, which has no
 # Hangul: they take NanumGothic, which also holds the Latin letters.
@@ -40,6 +44,9 @@ default_face=$'\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e'
   printf '\r\n'
   printf '[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n'
   printf '"Managed"="N"\r\n'
+  printf '\r\n'
+  printf '[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\r\n'
+  printf '"Graphics"="x11"\r\n'
   printf '\r\n'
   printf '[HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics]\r\n'
   printf '"CaptionFont"=hex:%s\r\n' "$(logfont_hex 700 NanumGothic)"

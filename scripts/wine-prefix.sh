@@ -1,7 +1,8 @@
 #!/bin/bash
 # wine-prefix.sh PREFIX: makes a 32-bit Wine prefix whose font substitutes map
 # the dialogs' Korean face and the text raster's default Japanese face to
-# installed fonts. Does nothing when the prefix is already complete.
+# installed fonts. Does nothing when the prefix is already complete. With
+# BIO_PREFIX_NOTICE set it says so in one line on stderr when it sets one up.
 set -e
 [ -n "$1" ] || { echo "usage: wine-prefix.sh PREFIX" >&2; exit 2; }
 prefix=$(realpath -m "$1")
@@ -43,6 +44,10 @@ wineprefix-*)
   ;;
 esac
 
+# An installed biohost sets up a user's prefix on first use: say why it waits.
+if [ -n "$BIO_PREFIX_NOTICE" ]; then
+  echo "biohost: setting up the Wine prefix in $prefix (first use, about a minute)" >&2
+fi
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine wineboot -i >/dev/null 2>&1 </dev/null
 wineserver -w

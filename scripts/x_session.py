@@ -72,7 +72,9 @@ def wait_for(what, probe, timeout=60):
 
 
 def all_windows():
-    return set(xdotool("search", "--name", ".").split())
+    """Mapped windows only: Wine maps a dialog once its controls exist and it is
+    shown, and a key sent to it earlier would be lost."""
+    return set(xdotool("search", "--onlyvisible", "--name", ".").split())
 
 
 def window_titled(title, among=None):

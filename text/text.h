@@ -56,8 +56,24 @@ void BlendLabelRaster(PackedDib* image, const PackedDib* raster, int x, int y, i
    the image are skipped. */
 void BlendCoverage(PackedDib* image, const unsigned char* topRow, long long stride, int width,
                    int height, long long left, long long top, int red, int green, int blue);
+/* A text centred in a rectangle and blended into the image in a colour. */
 void DrawLabel(HWND window, PackedDib* image, const char* text, int x, int y, int width, int height,
                int red, int green, int blue, int fontHeight);
+
+/* The labels of one render: laid out (fonts made, measured, cropped) by
+   BeginLabels, drawn one by one in any order with the image changed between
+   them, all from one text surface made at the largest of their sizes, and
+   released by EndLabels. DrawLabel is a set of one. */
+struct LabelRequest {
+    const char* text;
+    int x, y, width, height;
+    int red, green, blue;
+    int fontHeight;
+};
+enum { LABEL_SET_LIMIT = 8 };
+void BeginLabels(HWND window, PackedDib* image, const LabelRequest* labels, int count);
+void DrawLabelOfSet(HWND window, PackedDib* image, int index);
+void EndLabels(void);
 PackedDib* RenderTextDib(HWND window, int fontHeight, int bold, int italic, const char* text,
                          COLORREF textColour, const char* faceName, int angle, COLORREF backColour);
 /* Extent of the text and one trailing space; 0 (sizes untouched) for an

@@ -265,7 +265,7 @@ PackedDib* RenderTextDib(HWND window, int fontHeight, int bold, int italic, cons
 enum { LABEL_RUN_LIMIT = 256, LABEL_INK_MARGIN = 2 };
 
 /* The most a label's surface holds at once (in bytes of rows). */
-enum { LABEL_SLICE_BYTES = 256 * 1024 };
+enum { LABEL_SLICE_BYTES = 1024 * 1024 };
 
 /* Eight pixels tested together for plain background: three 64-bit words. */
 enum { BLEND_RUN_BYTES = 24 };
@@ -403,28 +403,60 @@ static void VisibleRun(HDC dc, HFONT font, const char* text, int length, long lo
     *advanceBefore = firstKept > 0 ? extents[firstKept - 1] : 0;
 }
 
-void DrawLabel(HWND window, PackedDib* image, const char* text, int x, int y, int width, int height,
-               int red, int green, int blue, int fontHeight) {
-    if (text == NULL || text[0] == '\0') {
+/* The labels laid out by BeginLabels, their fonts held until EndLabels. */
+struct LabelLayout {
+    LabelRequest request;
+    HFONT font;
+    int ownsFont; /* made for this label, deleted with it */
+    int lands;
+    long long cropLeft, cropTop;
+    int cropWidth, cropHeight, sliceRows;
+    int textX, textY; /* the reference point on the crop's first slice */
+    int runFirst, runCount;
+};
+
+static LabelLayout labelLayouts[LABEL_SET_LIMIT];
+static int labelLayoutCount;
+/* One surface for all labels of the set, made when the first label that
+   lands is drawn, at the largest crop and slice of them all. */
+static TextSurface labelSurface;
+static int labelSurfaceMade, labelSurfaceWidth, labelSurfaceRows;
+
+/* The label's font, its measured box placed in the rectangle, and the part
+   of it that lands in the image. */
+static void LayoutLabel(HDC dc, PackedDib* image, const LabelRequest* request,
+                        LabelLayout* layout) {
+    memset(layout, 0, sizeof(*layout));
+    layout->request = *request;
+    if (request->text == NULL || request->text[0] == '\0') {
         return;
     }
     /* Upright, the measuring font and the drawing font are one description:
        one font serves both, and the text is measured once. */
     LOGFONTA description;
-    BuildTextFont(&description, fontHeight, 0, 0, NULL, 0);
-    HFONT font = CreateFontIndirectA(&description);
-    if (font == NULL) {
+    BuildTextFont(&description, request->fontHeight, 0, 0, NULL, 0);
+    /* Labels of one height share the font of the first of them: one
+       description makes one font. */
+    for (const LabelLayout* other = labelLayouts; other < layout; other++) {
+        if (other->ownsFont && other->request.fontHeight == request->fontHeight) {
+            layout->font = other->font;
+        }
+    }
+    if (layout->font == NULL) {
+        layout->font = CreateFontIndirectA(&description);
+        layout->ownsFont = layout->font != NULL;
+    }
+    if (layout->font == NULL) {
         return;
     }
     int imageWidth = 0, imageHeight = 0, bitCount = 0;
     DibGetInfo(image, &imageWidth, &imageHeight, &bitCount);
-    HDC dc = GetDC(window);
     int textWidth = 0, textHeight = 0;
-    int measured = ExtentWithFont(dc, font, text, &textWidth, &textHeight);
+    int measured = ExtentWithFont(dc, layout->font, request->text, &textWidth, &textHeight);
     int boxWidth, boxHeight, originX, originY;
     TextBox(textWidth, textHeight, 0, &boxWidth, &boxHeight, &originX, &originY);
-    long long left = x + ((long long)width - boxWidth) / 2;
-    long long top = y + ((long long)height - boxHeight) / 2;
+    long long left = request->x + ((long long)request->width - boxWidth) / 2;
+    long long top = request->y + ((long long)request->height - boxHeight) / 2;
 
     /* Only the part of the raster that lands in the image is made: a label
        far larger than the image (a tall, narrow one) costs no more than the
@@ -433,46 +465,118 @@ void DrawLabel(HWND window, PackedDib* image, const char* text, int x, int y, in
     long long cropTop = top > 0 ? top : 0;
     long long cropRight = left + boxWidth < imageWidth ? left + boxWidth : imageWidth;
     long long cropBottom = top + boxHeight < imageHeight ? top + boxHeight : imageHeight;
-    int lands = measured && image != NULL && cropLeft < cropRight && cropTop < cropBottom;
-    int cropWidth = lands ? (int)(cropRight - cropLeft) : 0;
-    int cropHeight = lands ? (int)(cropBottom - cropTop) : 0;
+    layout->lands = measured && image != NULL && cropLeft < cropRight && cropTop < cropBottom;
+    if (!layout->lands) {
+        return;
+    }
+    layout->cropLeft = cropLeft;
+    layout->cropTop = cropTop;
+    layout->cropWidth = (int)(cropRight - cropLeft);
+    layout->cropHeight = (int)(cropBottom - cropTop);
     /* The raster is made in slices of rows on one small surface that stays
        in the cache between drawing and blending: a fresh surface as large as
        a big label would cost more in first touches of its memory than the
        blend itself. */
-    long long stride = DibStride(cropWidth, 24);
+    long long stride = DibStride(layout->cropWidth, 24);
     long long sliceRows = stride > 0 ? LABEL_SLICE_BYTES / stride : 1;
-    sliceRows = sliceRows < 1 ? 1 : sliceRows > cropHeight ? cropHeight : sliceRows;
+    sliceRows = sliceRows < 1 ? 1 : sliceRows > layout->cropHeight ? layout->cropHeight : sliceRows;
+    layout->sliceRows = (int)sliceRows;
     /* A label cut by the image's sides draws only the characters that can
        reach its visible columns, at the places the whole text gives them. */
-    int runFirst = 0, runCount = (int)strlen(text), runAdvance = 0;
-    if (lands && (cropLeft > left || cropRight < left + boxWidth)) {
-        VisibleRun(dc, font, text, runCount, cropLeft - left, cropRight - left, &runFirst,
-                   &runCount, &runAdvance);
+    int runFirst = 0, runCount = (int)strlen(request->text), runAdvance = 0;
+    if (cropLeft > left || cropRight < left + boxWidth) {
+        VisibleRun(dc, layout->font, request->text, runCount, cropLeft - left, cropRight - left,
+                   &runFirst, &runCount, &runAdvance);
     }
-    TextSurface surface;
-    int made = lands && MakeTextSurface(dc, cropWidth, (int)sliceRows, &surface, 0xFFFFFF);
-    ReleaseDC(window, dc);
-    if (lands && !made) {
-        MessageBoxA(window, "0", "test", MB_OK);
-    }
-    if (made) {
-        for (int sliceTop = 0; sliceTop < cropHeight; sliceTop += (int)sliceRows) {
-            int rows = cropHeight - sliceTop < sliceRows ? cropHeight - sliceTop : (int)sliceRows;
-            /* The surface was filled when made; later slices clear it. */
-            if (sliceTop > 0 &&
-                !FillTextSurface(surface.memDC, cropWidth, (int)sliceRows, 0xFFFFFF)) {
-                break;
-            }
-            TextOutWithFont(surface.memDC, font, text + runFirst, runCount, 0,
-                            (int)(originX + runAdvance - (cropLeft - left)),
-                            (int)(originY - (cropTop - top) - sliceTop));
-            GdiFlush();
-            /* Blended straight from the section's top-down rows. */
-            BlendCoverage(image, (const unsigned char*)surface.bits, stride, cropWidth, rows,
-                          cropLeft, cropTop + sliceTop, red, green, blue);
+    layout->runFirst = runFirst;
+    layout->runCount = runCount;
+    layout->textX = (int)(originX + runAdvance - (cropLeft - left));
+    layout->textY = (int)(originY - (cropTop - top));
+}
+
+void BeginLabels(HWND window, PackedDib* image, const LabelRequest* labels, int count) {
+    labelLayoutCount = count < LABEL_SET_LIMIT ? count : LABEL_SET_LIMIT;
+    labelSurfaceMade = 0;
+    labelSurfaceWidth = 0;
+    labelSurfaceRows = 0;
+    HDC dc = GetDC(window);
+    for (int i = 0; i < labelLayoutCount; i++) {
+        LabelLayout* layout = &labelLayouts[i];
+        LayoutLabel(dc, image, &labels[i], layout);
+        if (layout->lands) {
+            labelSurfaceWidth =
+                layout->cropWidth > labelSurfaceWidth ? layout->cropWidth : labelSurfaceWidth;
+            labelSurfaceRows =
+                layout->sliceRows > labelSurfaceRows ? layout->sliceRows : labelSurfaceRows;
         }
-        ReleaseTextSurface(&surface);
     }
-    DeleteObject(font);
+    ReleaseDC(window, dc);
+}
+
+/* The set's surface, made on first need; a label that finds none shows the
+   box (as each label did when it made its own) and the next one tries again. */
+static int HaveLabelSurface(HWND window) {
+    if (!labelSurfaceMade) {
+        HDC dc = GetDC(window);
+        labelSurfaceMade =
+            MakeTextSurface(dc, labelSurfaceWidth, labelSurfaceRows, &labelSurface, 0xFFFFFF);
+        ReleaseDC(window, dc);
+        if (!labelSurfaceMade) {
+            MessageBoxA(window, "0", "test", MB_OK);
+            return 0;
+        }
+        return 2; /* fresh: already filled */
+    }
+    return 1;
+}
+
+void DrawLabelOfSet(HWND window, PackedDib* image, int index) {
+    if (index < 0 || index >= labelLayoutCount || !labelLayouts[index].lands) {
+        return;
+    }
+    const LabelLayout* layout = &labelLayouts[index];
+    int have = HaveLabelSurface(window);
+    if (!have) {
+        return;
+    }
+    const LabelRequest* request = &layout->request;
+    long long stride = DibStride(labelSurfaceWidth, 24);
+    for (int sliceTop = 0; sliceTop < layout->cropHeight; sliceTop += layout->sliceRows) {
+        int rows = layout->cropHeight - sliceTop < layout->sliceRows ? layout->cropHeight - sliceTop
+                                                                     : layout->sliceRows;
+        /* A fresh surface is filled; otherwise the label's part is cleared
+           of the last one's ink. */
+        if ((have != 2 || sliceTop > 0) &&
+            !FillTextSurface(labelSurface.memDC, layout->cropWidth, layout->sliceRows, 0xFFFFFF)) {
+            break;
+        }
+        TextOutWithFont(labelSurface.memDC, layout->font, request->text + layout->runFirst,
+                        layout->runCount, 0, layout->textX, layout->textY - sliceTop);
+        GdiFlush();
+        /* Blended straight from the section's top-down rows. */
+        BlendCoverage(image, (const unsigned char*)labelSurface.bits, stride, layout->cropWidth,
+                      rows, layout->cropLeft, layout->cropTop + sliceTop, request->red,
+                      request->green, request->blue);
+    }
+}
+
+void EndLabels(void) {
+    if (labelSurfaceMade) {
+        ReleaseTextSurface(&labelSurface);
+        labelSurfaceMade = 0;
+    }
+    for (int i = labelLayoutCount - 1; i >= 0; i--) {
+        if (labelLayouts[i].ownsFont) {
+            DeleteObject(labelLayouts[i].font);
+        }
+    }
+    labelLayoutCount = 0;
+}
+
+void DrawLabel(HWND window, PackedDib* image, const char* text, int x, int y, int width, int height,
+               int red, int green, int blue, int fontHeight) {
+    LabelRequest request = {text, x, y, width, height, red, green, blue, fontHeight};
+    BeginLabels(window, image, &request, 1);
+    DrawLabelOfSet(window, image, 0);
+    EndLabels();
 }

@@ -27,7 +27,8 @@ static ProcessRun RunBiohostOptions(const std::string& settingsDir, void (*act)(
                 HWND candidate = FindWindowW(L"#32770", L"생체 리듬");
                 DWORD owner = 0;
                 if (candidate && GetWindowThreadProcessId(candidate, &owner) &&
-                    owner == process.dwProcessId && IsWindowVisible(candidate)) {
+                    owner == process.dwProcessId && IsWindowVisible(candidate) &&
+                    GetWindow(candidate, GW_CHILD)) {
                     dialog = candidate;
                 } else if (WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0) {
                     break;

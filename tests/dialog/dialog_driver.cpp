@@ -3,35 +3,165 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <algorithm>
+#include <string>
 #include <thread>
 
 #include "host/image_file.h"
 #include "test_support.h"
 
-struct FindState {
+/* Wine and Windows create a dialog hidden, make its controls, run WM_INITDIALOG and
+   only then show it: a visible dialog with a child is complete. One found earlier (by
+   its caption, say) may not have the control a script is about to address. */
+static bool IsDialogClass(HWND window) {
+    char className[64];
+    return GetClassNameA(window, className, sizeof(className)) && !strcmp(className, "#32770");
+}
+
+static bool DialogReady(HWND window) {
+    return IsDialogClass(window) && IsWindowVisible(window) &&
+           GetWindow(window, GW_CHILD) != nullptr;
+}
+
+struct DialogSearch {
+    HWND owner; /* null: any owner */
     HWND found;
 };
 
-static BOOL CALLBACK FindDialogWindow(HWND window, LPARAM lParam) {
-    char className[64];
-    if (GetClassNameA(window, className, sizeof(className)) && !strcmp(className, "#32770") &&
-        IsWindowVisible(window)) {
-        ((FindState*)lParam)->found = window;
+static BOOL CALLBACK FindReadyDialog(HWND window, LPARAM lParam) {
+    DialogSearch* search = (DialogSearch*)lParam;
+    if ((search->owner == nullptr || GetWindow(window, GW_OWNER) == search->owner) &&
+        DialogReady(window)) {
+        search->found = window;
         return FALSE;
     }
     return TRUE;
 }
 
-/* Polling limits: generous, they only keep a broken test from hanging. */
-enum { POLL_MS = 10, FIND_POLLS = 3000, CLOSE_POLLS = 1500 };
+/* Polling limits: generous, they only keep a broken test from hanging. A dialog that
+   does not end within CLOSE_MS of the script's end is cancelled, and one that does not
+   go within STEP_MS of a cancel is ended directly. */
+enum { POLL_MS = 10, FIND_MS = 30000, CLOSE_MS = 15000, STEP_MS = 3000, RETURN_MS = 60000 };
+
+/* A ready dialog of the thread (owned by owner unless that is null), or null when
+   none is ready within limitMs or once *keepWaiting is 0. */
+static HWND WaitForReadyDialog(DWORD thread, HWND owner, int limitMs,
+                               const volatile LONG* keepWaiting = nullptr) {
+    DialogSearch search = {owner, nullptr};
+    DWORD start = GetTickCount();
+    for (;;) {
+        EnumThreadWindows(thread, FindReadyDialog, (LPARAM)&search);
+        if (search.found || GetTickCount() - start > (DWORD)limitMs ||
+            (keepWaiting && !*keepWaiting)) {
+            return search.found;
+        }
+        Sleep(POLL_MS);
+    }
+}
+
+static bool WaitGone(HWND window, int limitMs) {
+    DWORD start = GetTickCount();
+    while (IsWindow(window) && GetTickCount() - start <= (DWORD)limitMs) {
+        Sleep(POLL_MS);
+    }
+    return !IsWindow(window);
+}
+
+static std::string Utf8(const std::wstring& text) {
+    char bytes[512] = "";
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes, sizeof(bytes), nullptr, nullptr);
+    return bytes;
+}
+
+static std::string Caption(HWND window) {
+    wchar_t text[128] = L"";
+    /* Without a message: the window's thread may be busy. */
+    InternalGetWindowText(window, text, (int)std::size(text));
+    return "\"" + Utf8(text) + "\"";
+}
+
+struct ThreadDialogs {
+    std::vector<HWND> found;
+};
+
+static BOOL CALLBACK CollectDialog(HWND window, LPARAM lParam) {
+    if (IsDialogClass(window)) {
+        ((ThreadDialogs*)lParam)->found.push_back(window);
+    }
+    return TRUE;
+}
+
+std::string CloseThreadDialogs(DWORD thread, HWND keep) {
+    std::string closed;
+    std::vector<HWND> stuck;
+    for (;;) {
+        ThreadDialogs dialogs;
+        EnumThreadWindows(thread, CollectDialog, (LPARAM)&dialogs);
+        /* The innermost first: a nested modal loop keeps its owner's dialog running
+           however often that one is ended. */
+        HWND innermost = nullptr;
+        for (HWND candidate : dialogs.found) {
+            bool owns = false;
+            for (HWND other : dialogs.found) {
+                owns = owns || (other != candidate && GetWindow(other, GW_OWNER) == candidate);
+            }
+            bool skip = candidate == keep ||
+                        std::find(stuck.begin(), stuck.end(), candidate) != stuck.end();
+            if (!owns && !skip) {
+                innermost = candidate;
+                break;
+            }
+        }
+        if (innermost == nullptr) {
+            return closed;
+        }
+        std::string caption = Caption(innermost);
+        PostMessageW(innermost, WM_COMMAND, IDCANCEL, 0);
+        if (!WaitGone(innermost, STEP_MS)) {
+            /* A dialog that ignores its cancel command: EndDialog works from any thread. */
+            EndDialog(innermost, IDCANCEL);
+            if (!WaitGone(innermost, STEP_MS)) {
+                stuck.push_back(innermost);
+                caption += " (would not close)";
+            }
+        }
+        closed += (closed.empty() ? "" : ", ") + caption;
+    }
+}
+
+[[noreturn]] void AbandonRun(const std::string& what) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    fprintf(stderr, "[  FAILED  ] %s.%s: %s\n", test ? test->test_suite_name() : "?",
+            test ? test->name() : "?", what.c_str());
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+    for (;;) {
+        Sleep(1000);
+    }
+}
+
+bool WaitPumping(HANDLE event, DWORD limitMs) {
+    DWORD start = GetTickCount();
+    while (MsgWaitForMultipleObjects(1, &event, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (GetTickCount() - start > limitMs) {
+            return false;
+        }
+    }
+    return true;
+}
 
 int RunFilterOption(FilterOptionFn filterOption, HWND owner, const char* directory,
                     const std::function<void(HWND)>& script) {
     DriveOutcome outcome;
     int result =
         (int)DriveDialog([&] { return (INT_PTR)filterOption(owner, directory); }, script, &outcome);
-    EXPECT_TRUE(outcome.found) << "the dialog did not appear";
-    EXPECT_FALSE(outcome.leftOpen) << "the dialog did not end by itself";
+    EXPECT_TRUE(outcome.found) << outcome.failure;
+    EXPECT_FALSE(outcome.leftOpen) << outcome.failure;
     return result;
 }
 
@@ -40,30 +170,37 @@ INT_PTR DriveDialog(const std::function<INT_PTR()>& open, const std::function<vo
     DriveOutcome local;
     DWORD dialogThread = GetCurrentThreadId();
     volatile LONG opened = 1;
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::thread driver([&] {
-        FindState state = {nullptr};
-        for (int i = 0; i < FIND_POLLS && state.found == nullptr && opened; i++) {
-            EnumThreadWindows(dialogThread, FindDialogWindow, (LPARAM)&state);
-            if (state.found == nullptr) {
-                Sleep(POLL_MS);
+        HWND dialog = WaitForReadyDialog(dialogThread, nullptr, FIND_MS, &opened);
+        if (dialog == nullptr) {
+            local.failure = "no dialog with its controls was shown within " +
+                            std::to_string((int)FIND_MS) + " ms";
+            if (opened) {
+                std::string closed = CloseThreadDialogs(dialogThread);
+                local.failure += closed.empty() ? "" : "; closed " + closed;
+            }
+        } else {
+            local.found = true;
+            std::string caption = Caption(dialog);
+            script(dialog);
+            if (!WaitGone(dialog, CLOSE_MS)) {
+                local.leftOpen = true;
+                local.failure = "the dialog " + caption + " was still open " +
+                                std::to_string((int)CLOSE_MS) + " ms after its script; closed " +
+                                CloseThreadDialogs(dialogThread);
             }
         }
-        if (state.found == nullptr) {
-            return;
-        }
-        local.found = true;
-        script(state.found);
-        for (int i = 0; i < CLOSE_POLLS && IsWindow(state.found); i++) {
-            Sleep(POLL_MS);
-        }
-        if (IsWindow(state.found)) {
-            local.leftOpen = true;
-            PostMessageW(state.found, WM_COMMAND, IDCANCEL, 0);
-        }
+        SetEvent(done);
     });
     INT_PTR result = open();
     InterlockedExchange((LONG*)&opened, 0);
+    if (!WaitPumping(done, RETURN_MS)) {
+        AbandonRun("the dialog's script did not return within " + std::to_string((int)RETURN_MS) +
+                   " ms of the dialog's end");
+    }
     driver.join();
+    CloseHandle(done);
     if (outcome) {
         *outcome = local;
     }
@@ -101,42 +238,17 @@ void PressCloseBox(HWND dialog) {
     PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-struct NestedSearch {
-    HWND owner;
-    HWND found;
-};
-
-static BOOL CALLBACK FindNestedDialog(HWND window, LPARAM lParam) {
-    NestedSearch* search = (NestedSearch*)lParam;
-    if (GetWindow(window, GW_OWNER) == search->owner) {
-        FindState state = {nullptr};
-        FindDialogWindow(window, (LPARAM)&state);
-        if (state.found) {
-            search->found = window;
-            return FALSE;
-        }
-    }
-    return TRUE;
+HWND WaitForNestedDialog(HWND dialog) {
+    return WaitForReadyDialog(GetWindowThreadProcessId(dialog, nullptr), dialog, FIND_MS);
 }
 
 HWND OpenNestedDialog(HWND dialog, int buttonId) {
     PostMessageW(GetDlgItem(dialog, buttonId), BM_CLICK, 0, 0);
-    NestedSearch search = {dialog, nullptr};
-    DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
-    for (int i = 0; i < FIND_POLLS && search.found == nullptr; i++) {
-        EnumThreadWindows(thread, FindNestedDialog, (LPARAM)&search);
-        if (search.found == nullptr) {
-            Sleep(POLL_MS);
-        }
-    }
-    return search.found;
+    return WaitForNestedDialog(dialog);
 }
 
 bool WaitUntilClosed(HWND window) {
-    for (int i = 0; i < CLOSE_POLLS && IsWindow(window); i++) {
-        Sleep(POLL_MS);
-    }
-    return !IsWindow(window);
+    return WaitGone(window, CLOSE_MS);
 }
 
 static LRESULT CALLBACK OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -11,12 +11,15 @@
 struct DriveOutcome {
     bool found = false;    /* the dialog appeared and the script ran */
     bool leftOpen = false; /* the script did not end it: the driver cancelled it */
+    std::string failure;   /* what the driver waited for in vain and what it closed */
 };
 
 /* Calls open() on this thread. As soon as the dialog that it opens on this thread is
-   visible, script(dialog) runs on a second thread; it must end the dialog. A dialog
-   left open is cancelled after a while so that a broken script cannot hang the run.
-   The script records what it sees; assertions belong to the caller, after the call. */
+   visible with its controls, script(dialog) runs on a second thread; it must end the
+   dialog. Dialogs left open (nested ones included) are cancelled after a while so that
+   a broken script cannot hang the run; a script that does not return after the dialog
+   ended abandons the run (AbandonRun). The script records what it sees; assertions
+   belong to the caller, after the call. */
 INT_PTR DriveDialog(const std::function<INT_PTR()>& open, const std::function<void(HWND)>& script,
                     DriveOutcome* outcome);
 
@@ -43,8 +46,22 @@ void PressCloseBox(HWND dialog);
    the press returns only when the nested dialog ends) and waits for it to show.
    Returns the nested dialog, or null when none appeared. */
 HWND OpenNestedDialog(HWND dialog, int buttonId);
+/* Waits until a dialog owned by this one is visible with its controls; null when
+   none is after a while. */
+HWND WaitForNestedDialog(HWND dialog);
 /* Waits until the window is gone; false when it is still there after a while. */
 bool WaitUntilClosed(HWND window);
+
+/* Ends every dialog of the thread but keep, the innermost (one that owns no other)
+   first: cancelled, and ended directly if it ignores that. Returns their captions,
+   for a failure message; empty when there were none. */
+std::string CloseThreadDialogs(DWORD thread, HWND keep = nullptr);
+/* For a thread that cannot be taken back (a loop that never ends holds it): reports
+   the current test as failed with the text and ends the process. */
+[[noreturn]] void AbandonRun(const std::string& what);
+/* Waits for the event while handling this thread's messages, so that a script still
+   sending to its windows is answered; false after limitMs. */
+bool WaitPumping(HANDLE event, DWORD limitMs);
 
 /* A top-level window of its own class, not shown, to own the dialogs as a host's
    main window does. */

@@ -207,14 +207,12 @@ TEST_F(PearDialog, AccessKeyOfTheButtonOpensIt) {
     int result = RunFilterOption(filterOption, owner.hwnd, directory.Path(), [&](HWND settings) {
         HWND edit = GetDlgItem(settings, IDC_BIRTH_YEAR);
         PostMessageW(edit, WM_SYSCHAR, L'g', 1 << 29);
-        HWND pear = nullptr;
-        for (int i = 0; i < 300 && !pear; i++) {
-            pear = FindWindowW(L"#32770", L"궁합이맟음");
-            if (!pear) {
-                Sleep(10);
-            }
-        }
-        opened = pear != nullptr && GetWindow(pear, GW_OWNER) == settings;
+        /* Only once it shows with its controls: a key posted to a control not yet made
+           is lost, and the dialog would wait for it. */
+        HWND pear = WaitForNestedDialog(settings);
+        wchar_t caption[64] = L"";
+        GetWindowTextW(pear, caption, (int)std::size(caption));
+        opened = pear != nullptr && !wcscmp(caption, L"궁합이맟음");
         if (pear) {
             PressKey(pear, IDC_MALE_YEAR, VK_ESCAPE);
             closed = WaitUntilClosed(pear);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "assertions.h"
 #include "dialog_driver.h"
 #include "dialogs/dialogs.h"
 #include "resources/resource.h"
@@ -15,6 +16,36 @@
 
 static const std::vector<int> FILE_VALUES = {1980, 3,    4,  2010, 5,  12, 1971, 8,
                                              9,    1997, 10, 15,   10, 20, 30};
+
+/* What the dialog showed when opened on the directory, before the man's year was set
+   to 1960 and the dialog ended with its close button. */
+struct PearRun {
+    bool found = false;
+    bool leftOpen = false;
+    std::string failure;
+    std::wstring shownYear, shownDay;
+};
+
+static PearRun RunSettingTheYear(HWND owner, const std::string& dir) {
+    PearRun run;
+    DriveOutcome outcome;
+    DriveDialog(
+        [&] {
+            RunPearDialog(owner, dir.c_str());
+            return (INT_PTR)0;
+        },
+        [&](HWND pear) {
+            run.shownYear = ItemText(pear, IDC_MALE_YEAR);
+            run.shownDay = ItemText(pear, IDC_FEMALE_DAY);
+            SetItemText(pear, IDC_MALE_YEAR, L"1960");
+            ClickButton(pear, IDOK);
+        },
+        &outcome);
+    run.found = outcome.found;
+    run.leftOpen = outcome.leftOpen;
+    run.failure = outcome.failure;
+    return run;
+}
 
 struct DirectoryCase {
     const char* name;
@@ -44,33 +75,24 @@ TEST(PearRecord, WithoutAUsableDirectoryWorksInMemoryAndTouchesNoFile) {
         std::string dir = row.directory(current);
         BioSettings.maleYear = 1950;
         BioSettings.femaleDay = 3;
-        std::wstring shownYear, shownDay;
-        DriveOutcome outcome;
-        DriveDialog(
-            [&] {
-                RunPearDialog(owner.hwnd, dir.c_str());
-                return (INT_PTR)0;
-            },
-            [&](HWND pear) {
-                shownYear = ItemText(pear, IDC_MALE_YEAR);
-                shownDay = ItemText(pear, IDC_FEMALE_DAY);
-                SetItemText(pear, IDC_MALE_YEAR, L"1960");
-                ClickButton(pear, IDOK);
-            },
-            &outcome);
+        PearRun run = RunSettingTheYear(owner.hwnd, dir);
         SetCurrentDirectoryA(previous);
-        EXPECT_TRUE(outcome.found) << "the dialog did not appear";
-        EXPECT_TRUE(shownYear == L"1950" && shownDay == L"3") << "not the record in memory";
+        EXPECT_TRUE(run.found) << run.failure;
+        EXPECT_FALSE(run.leftOpen) << run.failure;
+        EXPECT_TRUE(run.shownYear == L"1950" && run.shownDay == L"3") << "not the record in memory";
         EXPECT_EQ(BioSettings.maleYear, 1960) << "the edit did not reach the record";
         EXPECT_EQ(ReadFileBytes(current.File("vy_bio.dat")), IntBytes(FILE_VALUES));
         EXPECT_EQ(DirectoryEntries(current.path), std::vector<std::string>{"vy_bio.dat"});
     }
 }
 
+/* An alias: clang-format versions lay out a member pointer declarator differently. */
+using SettingsField = int BioSettingsRecord::*;
+
 struct FieldCase {
     const char* name;
     int id;
-    int BioSettingsRecord::*field;
+    SettingsField field;
     const wchar_t* text;
     int stored;
 };
@@ -116,7 +138,8 @@ TEST(PearRecord, EachDateFieldIsReadBackClampedAsItChanges) {
             PressKey(pear, IDC_MALE_YEAR, VK_ESCAPE);
         },
         &outcome);
-    EXPECT_TRUE(outcome.found) << "the dialog did not appear";
+    EXPECT_TRUE(outcome.found) << outcome.failure;
+    EXPECT_FALSE(outcome.leftOpen) << outcome.failure;
     ASSERT_EQ(stored.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); i++) {
         SCOPED_TRACE(cases[i].name);
@@ -150,5 +173,40 @@ TEST(NoDisplay, PearDialogThatCannotBeCreatedSavesNothing) {
         } else {
             EXPECT_FALSE(exists) << "a file was created";
         }
+    }
+}
+
+/* The longest directory that can name a settings file, and one either side: the
+   dialog reads the file and OK saves into it up to that length; one character
+   more and the record is edited in memory only, the file there left alone. */
+TEST(PearRecord, DirectoriesUpToTheLongestUsableLengthLoadAndSave) {
+    const struct {
+        const char* name;
+        size_t length;
+        bool usable;
+    } rows[] = {
+        {"one short of the longest", SETTINGS_MAX_DIRECTORY - 1, true},
+        {"the longest", SETTINGS_MAX_DIRECTORY, true},
+        {"one too long", SETTINGS_MAX_DIRECTORY + 1, false},
+    };
+    OwnerWindow owner;
+    ASSERT_NE(owner.hwnd, nullptr) << "no host window (is there a display?)";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir base;
+        std::string dir = DirectoryOfLength(base, row.length);
+        ASSERT_EQ(dir.size(), row.length);
+        std::string file = dir + "vy_bio.dat";
+        WriteFileBytes(file, IntBytes(FILE_VALUES));
+        ASSERT_TRUE(FileExists(file)) << file;
+        BioSettings.maleYear = 1950;
+        PearRun run = RunSettingTheYear(owner.hwnd, dir);
+        EXPECT_TRUE(run.found) << run.failure;
+        EXPECT_FALSE(run.leftOpen) << run.failure;
+        std::vector<int> saved = FILE_VALUES;
+        saved[6] = 1960;
+        EXPECT_EQ(Narrow(run.shownYear), row.usable ? "1971" : "1950");
+        EXPECT_TRUE(SameBytes(IntBytes(row.usable ? saved : FILE_VALUES), ReadFileBytes(file)));
+        EXPECT_EQ(DirectoryEntries(dir), std::vector<std::string>{"vy_bio.dat"});
     }
 }

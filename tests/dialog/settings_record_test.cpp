@@ -1,13 +1,17 @@
 /* The settings dialog run through the module's code linked into this program, so
    the in-memory record can be watched while the dialog edits it. */
 #include <gtest/gtest.h>
+#include <stdint.h>
+#include <string.h>
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "assertions.h"
 #include "dialog_driver.h"
 #include "dialogs/dialogs.h"
+#include "entry/entry.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "test_support.h"
@@ -70,13 +74,64 @@ TEST_F(SettingsRecord, MonthThirteenIsShownAndBecomesTwelveAtTheControlsNotifica
     EXPECT_EQ(ReadFileBytes(directory.File("vy_bio.dat")), IntBytes(values)) << "cancelled";
 }
 
-TEST_F(SettingsRecord, KeepsTheDirectoryAndCutsOneThatDoesNotFit) {
-    Run([](HWND dialog) { ClickButton(dialog, IDCANCEL); });
-    EXPECT_STREQ(settingsDirectory, directory.Path());
+/* The bytes just past the kept copy, which a copy one byte too long would
+   overwrite (memcpy passes the checked build's bounds traps): the linker places
+   the title buffer there, which no dialog uses. They hold a mark meanwhile. The
+   address goes through a volatile so that the compiler cannot see past the array. */
+struct PastTheCopy {
+    unsigned char* bytes;
+    unsigned char saved[8];
+    PastTheCopy() {
+        volatile uintptr_t address = (uintptr_t)settingsDirectory + sizeof(settingsDirectory);
+        bytes = (unsigned char*)address;
+        memcpy(saved, bytes, sizeof(saved));
+        memset(bytes, 0xA5, sizeof(saved));
+    }
+    ~PastTheCopy() {
+        memcpy(bytes, saved, sizeof(saved));
+    }
+    std::vector<unsigned char> Now() const {
+        return std::vector<unsigned char>(bytes, bytes + sizeof(saved));
+    }
+};
 
-    std::string tooLong = directory.path + std::string(400, 'b') + "\\";
-    Run([](HWND dialog) { ClickButton(dialog, IDCANCEL); }, tooLong.c_str());
-    EXPECT_EQ(std::string(settingsDirectory), tooLong.substr(0, 255));
-    EXPECT_GT(strlen(settingsDirectory), (size_t)SETTINGS_MAX_DIRECTORY)
-        << "the cut copy must stay unusable as a settings directory";
+/* The directory is kept for the nested dialogs whole when it fits the copy and cut
+   at its end otherwise, never past it; the settings are saved on OK only into a
+   directory that can name the file. */
+TEST_F(SettingsRecord, KeepsTheDirectoryAndCutsOneThatDoesNotFit) {
+    const size_t copyLength = sizeof(settingsDirectory) - 1;
+    const struct {
+        const char* name;
+        size_t length;
+        bool saves;
+    } rows[] = {
+        {"one short of the longest usable", SETTINGS_MAX_DIRECTORY - 1, true},
+        {"the longest usable", SETTINGS_MAX_DIRECTORY, true},
+        {"one past the longest usable", SETTINGS_MAX_DIRECTORY + 1, false},
+        {"one short of the copy's room", copyLength - 1, false},
+        {"the copy's room exactly", copyLength, false},
+        {"one past the copy's room", copyLength + 1, false},
+        {"two past the copy's room", copyLength + 2, false},
+        {"far past the copy's room", 400, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir base;
+        std::string dir = DirectoryOfLength(base, row.length);
+        ASSERT_EQ(dir.size(), row.length);
+        std::vector<unsigned char> mark(8, 0xA5), past;
+        {
+            PastTheCopy guard;
+            ASSERT_EQ((void*)guard.bytes, (void*)titleBuffer)
+                << "the linker no longer puts the title buffer after the copy: choose other "
+                   "guard bytes";
+            Run([](HWND dialog) { ClickButton(dialog, IDOK); }, dir.c_str());
+            past = guard.Now();
+        }
+        EXPECT_TRUE(SameBytes(mark, past)) << "written past the copy";
+        ASSERT_LT(strnlen(settingsDirectory, sizeof(settingsDirectory)), sizeof(settingsDirectory))
+            << "the copy is not terminated";
+        EXPECT_EQ(std::string(settingsDirectory), dir.substr(0, copyLength));
+        EXPECT_EQ(FileExists(dir + "vy_bio.dat"), row.saves);
+    }
 }

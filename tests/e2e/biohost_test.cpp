@@ -4,19 +4,12 @@
 #include <algorithm>
 
 #include "assertions.h"
+#include "settings/settings.h"
 #include "test_support.h"
 
 /* Runs biohost.exe (beside this program) with the arguments, collecting its output. */
 static ProcessRun RunBiohost(const std::string& arguments) {
     return RunProgram("\"" + ProgramDirectory() + "biohost.exe\" " + arguments, false);
-}
-
-static int CountLines(const std::string& text) {
-    int lines = 0;
-    for (char c : text) {
-        lines += c == '\n';
-    }
-    return lines;
 }
 
 static unsigned ReadU32(const std::vector<unsigned char>& b, size_t at) {
@@ -81,6 +74,46 @@ TEST(Biohost, OptionsChangeTheImageButNotTheSettingsFile) {
               DirectoryEntries(saved.path));
 }
 
+/* --settings-dir at the longest directory the module can name its file in, and one
+   either side, given with its separator or without (biohost adds one): up to the
+   longest the render saves there, past it the command is refused in one line. */
+TEST(Biohost, SettingsDirectoriesUpToTheLongestUsableLength) {
+    const struct {
+        const char* name;
+        size_t length; /* with the separator that biohost adds */
+        bool separatorGiven, usable;
+    } rows[] = {
+        {"one short of the longest", SETTINGS_MAX_DIRECTORY - 1, true, true},
+        {"the longest", SETTINGS_MAX_DIRECTORY, true, true},
+        {"one too long", SETTINGS_MAX_DIRECTORY + 1, true, false},
+        {"the longest once the separator is added", SETTINGS_MAX_DIRECTORY, false, true},
+        {"one too long once the separator is added", SETTINGS_MAX_DIRECTORY + 1, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir base;
+        std::string dir = DirectoryOfLength(base, row.length);
+        ASSERT_EQ(dir.size(), row.length);
+        ASSERT_TRUE(FileExists(dir)) << dir;
+        /* A backslash before the closing quote is doubled, or it would escape the quote. */
+        std::string given = row.separatorGiven ? dir + "\\" : dir.substr(0, dir.size() - 1);
+        std::string out = base.File("c.bmp");
+        ProcessRun run = RunBiohost("render --out \"" + out + "\" --settings-dir \"" + given +
+                                    "\" --birth 1985-02-28");
+        if (row.usable) {
+            EXPECT_EQ(0u, run.exitCode) << run.err;
+            std::vector<unsigned char> saved = ReadFileBytes(dir + "vy_bio.dat");
+            ASSERT_EQ(60u, saved.size());
+            EXPECT_TRUE(SameBytes(IntBytes({1985, 2, 28}),
+                                  std::vector<unsigned char>(saved.begin(), saved.begin() + 12)));
+        } else {
+            EXPECT_TRUE(OneLineMistake(run.exitCode, run.out, run.err, "longer than"));
+            EXPECT_FALSE(FileExists(dir + "vy_bio.dat"));
+            EXPECT_FALSE(FileExists(out));
+        }
+    }
+}
+
 TEST(Biohost, MistakesGiveOneLineAndNoFile) {
     TempDir dir;
     std::string out = dir.File("x.bmp");
@@ -113,9 +146,7 @@ TEST(Biohost, MistakesGiveOneLineAndNoFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
         ProcessRun run = RunBiohost(c.arguments);
-        EXPECT_NE(0u, run.exitCode);
-        EXPECT_EQ(1, CountLines(run.err)) << run.err;
-        EXPECT_NE(std::string::npos, run.err.find(c.mentions)) << run.err;
+        EXPECT_TRUE(OneLineMistake(run.exitCode, run.out, run.err, c.mentions));
         EXPECT_FALSE(FileExists(out));
         EXPECT_FALSE(FileExists(out + ".part.bmp"));
     }

@@ -59,9 +59,10 @@ TEST_F(RenderContract, EveryGdiObjectAndDcOfARenderIsGivenBackInOrder) {
         GdiLedger ledger(plugin.module);
         ASSERT_EQ(1, Render(image));
         EXPECT_EQ("", ledger.Problems());
-        /* Five labels: each makes a surface (memory DC, section, brush) and fonts. */
-        EXPECT_GE(ledger.objectsCreated, 5 * 3);
-        EXPECT_GE(ledger.dcsTaken, 5 * 2);
+        /* Five labels: a font each and one surface (memory DC, section) for all,
+           beside the window's DC for the catalogue and the layout. */
+        EXPECT_GE(ledger.objectsCreated, 5 + 1);
+        EXPECT_GE(ledger.dcsTaken, 4);
         EXPECT_EQ(ledger.objectsCreated, ledger.objectsDeleted);
         EXPECT_EQ(ledger.dcsTaken, ledger.dcsGivenBack);
         EXPECT_GT(ledger.selections, 0);

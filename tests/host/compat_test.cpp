@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "assertions.h"
 #include "biohost_run.h"
 #include "dialogs/dialogs.h"
 #include "settings/settings.h"
@@ -147,9 +148,6 @@ TEST(BiohostCompat, MistakesGiveOneLineAndNoScores) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BiohostRun run = RunBiohost(c.arguments);
-        EXPECT_NE(0u, run.exitCode);
-        EXPECT_EQ("", run.out);
-        EXPECT_EQ(1, (int)std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
-        EXPECT_NE(std::string::npos, run.err.find(c.mentions)) << run.err;
+        EXPECT_TRUE(OneLineMistake(run.exitCode, run.out, run.err, c.mentions));
     }
 }

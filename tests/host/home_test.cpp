@@ -18,10 +18,6 @@
 static const std::vector<int> DEFAULTS = {1970, 7,    6,  2000, 6,   12,  1970, 7,
                                           6,    1996, 11, 16,   245, 245, 255};
 
-static int CountLines(const std::string& text) {
-    return (int)std::count(text.begin(), text.end(), '\n');
-}
-
 /* An environment variable of this process, and so of the biohost it starts,
    for the life of the object. */
 struct ScopedVariable {

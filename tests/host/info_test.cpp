@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "assertions.h"
 #include "biohost_run.h"
 #include "chart/chart.h"
 #include "chart_colours.h"
@@ -262,10 +263,6 @@ TEST(BiohostInfo, ReadsTheSettingsDirectoryWithoutWritingIt) {
     EXPECT_EQ(file, ReadFileBytes(dir.File("vy_bio.dat")));
 }
 
-static int CountLines(const std::string& text) {
-    return (int)std::count(text.begin(), text.end(), '\n');
-}
-
 TEST(BiohostInfo, MistakesGiveOneLineAndNoReport) {
     TempDir dir;
     const struct {
@@ -290,9 +287,6 @@ TEST(BiohostInfo, MistakesGiveOneLineAndNoReport) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BiohostRun run = RunBiohost(c.arguments);
-        EXPECT_NE(0u, run.exitCode);
-        EXPECT_EQ("", run.out);
-        EXPECT_EQ(1, CountLines(run.err)) << run.err;
-        EXPECT_NE(std::string::npos, run.err.find(c.mentions)) << run.err;
+        EXPECT_TRUE(OneLineMistake(run.exitCode, run.out, run.err, c.mentions));
     }
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """biohost's text through the Linux wrapper: exact UTF-8 bytes into a pipe and
-into a pseudo-terminal, whatever locales the machine has generated.
+into a pseudo-terminal, and file names outside ASCII in its arguments, whatever
+locales the machine has generated.
 
 usage: text_test.py BUILD_DIR"""
 import os
@@ -28,7 +29,8 @@ def environment():
     env.pop("BIOHOST_PREFIX", None)
     # A fresh machine: the wrapper's Korean locale is not generated there.
     env["LANG"] = "C.UTF-8"
-    env.pop("LC_ALL", None)
+    for name in ("LC_ALL", "LC_CTYPE", "LOCPATH"):
+        env.pop(name, None)
     return env
 
 
@@ -106,6 +108,58 @@ class TextTest(unittest.TestCase):
         self.assertNotIn(b"\r", run.stdout)
         self.assertTrue(run.stdout.startswith(
             b"birth date 1970-07-06, month shown 2000-06 (30 days)\n"), run.stdout[:80])
+
+
+class FileNamesTest(unittest.TestCase):
+    """Names reach biohost as given and come back as given, on a machine
+    without a generated Korean locale; names the module's code page (949)
+    cannot hold are refused by name, never changed into another file's."""
+
+    def setUp(self):
+        self.base = tempfile.mkdtemp(prefix="biohost-names-")
+        self.addCleanup(shutil.rmtree, self.base)
+
+    def folder(self, name):
+        path = os.path.join(self.base, name)
+        os.makedirs(path)
+        return path
+
+    def assertRun(self, run, status, stdout, stderr):
+        self.assertEqual(status, run.returncode, run.stderr)
+        for expected, actual in ((stdout, run.stdout), (stderr, run.stderr)):
+            expected = expected.encode("utf-8")
+            self.assertEqual(expected, actual, first_difference(expected, actual))
+
+    def test_korean_names_for_the_image_and_the_settings(self):
+        out = os.path.join(self.folder("한글 폴더"), "차트.png")
+        settings = self.folder("설정") + "/"
+        run = run_piped("set", "--settings-dir", settings, "--birth", "1990-01-02")
+        self.assertEqual(0, run.returncode, run.stderr)
+        run = run_piped("render", "--out", out, "--settings-dir", settings)
+        self.assertRun(run, 0, "wrote %s (600x400)\n" % out, "")
+        with open(out, "rb") as image:
+            self.assertEqual(b"\x89PNG", image.read(4))
+        self.assertEqual(60, os.path.getsize(os.path.join(settings, "vy_bio.dat")))
+        run = run_piped("info", "--settings-dir", settings)
+        self.assertEqual(0, run.returncode, run.stderr)
+        self.assertTrue(run.stdout.startswith(b"birth date 1990-01-02,"), run.stdout[:80])
+        missing = os.path.join(self.base, "없는 설정")
+        run = run_piped("info", "--settings-dir", missing)
+        self.assertRun(run, 1, "", "biohost: --settings-dir %s: no such directory\n" % missing)
+
+    def test_names_the_code_page_lacks_are_refused_as_given(self):
+        cases = [
+            ("accented output", "--out", os.path.join(self.folder("café"), "chart.png")),
+            ("emoji output", "--out", os.path.join(self.folder("차트 😀"), "b.bmp")),
+            ("accented settings", "--settings-dir", self.folder("réglages") + "/"),
+            ("emoji settings", "--settings-dir", self.folder("📁") + "/"),
+        ]
+        for name, option, path in cases:
+            with self.subTest(name):
+                run = run_piped("render", "--out", os.path.join(self.base, "a.bmp"), option, path)
+                self.assertRun(run, 2, "", "biohost: %s: holds characters that code page 949 "
+                               "cannot hold; use a name without them\n" % path)
+        self.assertEqual([], [f for _, _, files in os.walk(self.base) for f in files])
 
 
 if __name__ == "__main__":

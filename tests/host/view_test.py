@@ -71,7 +71,8 @@ class Viewer:
 
     def window(self):
         return wait_for("the view window",
-                        lambda: next(iter(xdotool("search", "--name", ": month [0-9]").split()),
+                        lambda: next(iter(xdotool("search", "--onlyvisible", "--name",
+                                                     ": month [0-9]").split()),
                                      None))
 
     def close(self):

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "assertions.h"
+#include "gdi_ledger.h"
 #include "picker_driver.h"
 #include "resources/resource.h"
 #include "test_support.h"
@@ -161,19 +164,12 @@ static std::string Face(const Capture& swatch) {
     if (swatch.width < 4 || swatch.height < 4) {
         return "no capture";
     }
-    char text[16];
-    snprintf(text, sizeof(text), "%06X", swatch.At(swatch.width / 2, swatch.height / 2));
-    return text;
+    return Hex(swatch.At(swatch.width / 2, swatch.height / 2));
 }
 
-static std::string Hex(int red, int green, int blue) {
-    char text[16];
-    snprintf(text, sizeof(text), "%02X%02X%02X", red & 255, green & 255, blue & 255);
-    return text;
-}
-
-static std::string Narrow(const std::wstring& text) {
-    return std::string(text.begin(), text.end());
+/* The face a swatch of these channels shows, as Face() gives it. */
+static std::string Channels(int red, int green, int blue) {
+    return Hex((unsigned)red << 16 | (unsigned)green << 8 | (unsigned)blue);
 }
 
 struct OpeningCase {
@@ -200,7 +196,7 @@ TEST_F(PickerThroughHost, OpensOnTheColourTheSwatchShowsAndOkKeepsIt) {
         }
         PickerRun run = Run([](HWND picker) { ClickButton(picker, IDOK); });
         EXPECT_EQ(Narrow(run.opened), Narrow(c.readouts));
-        EXPECT_EQ(Face(run.swatchAfter), Hex(c.savedRed, c.savedGreen, c.savedBlue));
+        EXPECT_EQ(Face(run.swatchAfter), Channels(c.savedRed, c.savedGreen, c.savedBlue));
         std::vector<int> saved = DEFAULT_VALUES;
         saved[12] = c.savedRed;
         saved[13] = c.savedGreen;
@@ -330,11 +326,13 @@ TEST_F(PickerThroughHost, DragsSetTheirValuesAndOnlyOkHandsThemBack) {
             values[12] = c.pickedRed;
             values[13] = c.pickedGreen;
             values[14] = c.pickedBlue;
-            EXPECT_EQ(Face(run.swatchAfter), Hex(c.pickedRed, c.pickedGreen, c.pickedBlue));
+            EXPECT_EQ(Face(run.swatchAfter), Channels(c.pickedRed, c.pickedGreen, c.pickedBlue));
             EXPECT_EQ(ReadFileBytes(SettingsFile()), IntBytes(values));
         } else {
-            EXPECT_EQ(Face(run.swatchAfter), Hex(c.red, c.green, c.blue));
-            EXPECT_TRUE(run.swatchAfter.pixels == run.swatchBefore.pixels) << "the swatch changed";
+            EXPECT_EQ(Face(run.swatchAfter), Channels(c.red, c.green, c.blue));
+            EXPECT_TRUE(
+                SamePixels(run.swatchBefore.pixels, run.swatchAfter.pixels, run.swatchBefore.width))
+                << "the swatch changed";
             EXPECT_EQ(ReadFileBytes(SettingsFile()), before) << "the file changed";
         }
     }
@@ -351,7 +349,7 @@ TEST_F(PickerThroughHost, TheSettingsDialogsCancelDropsAPickedColour) {
         },
         false);
     EXPECT_TRUE(seen.allShown) << Narrow(Joined(seen.steps));
-    EXPECT_EQ(Face(run.swatchAfter), Hex(255, 20, 30)) << "the swatch shows the pick";
+    EXPECT_EQ(Face(run.swatchAfter), Channels(255, 20, 30)) << "the swatch shows the pick";
     EXPECT_EQ(ReadFileBytes(SettingsFile()), before) << "only the settings dialog's OK saves";
 }
 
@@ -394,4 +392,41 @@ TEST_F(PickerThroughHost, PressesOffTheSurfacesStartNothing) {
         EXPECT_EQ(ReadFileBytes(SettingsFile()), IntBytes(DEFAULT_VALUES));
         DeleteFileA(SettingsFile().c_str());
     }
+}
+
+/* The DLL's GDI books over a whole session: the picker opened, painted twice, dragged
+   on each of its five surfaces and closed, inside the settings dialog. Every pen, clip
+   region and staging bitmap it makes is deleted once and never while selected, every
+   DC it gets is released holding what it held, and nothing is left at the end. */
+TEST_F(PickerThroughHost, EveryObjectAndDeviceContextIsGivenBack) {
+    WriteColour(245, 245, 255);
+    /* From one point of each surface to another, past its edge where that is a value. */
+    const struct {
+        Spot from, to;
+    } drags[] = {
+        {{IDC_PICK_WHEEL, 0.3, -0.4, 0, 0}, {IDC_PICK_WHEEL, -0.6, 0.5, 0, 0}},
+        {{IDC_PICK_VALUE, 0.5, 0.3, 0, 0}, {IDC_PICK_VALUE, 0.5, 1, 0, 20}},
+        {{IDC_PICK_RED, 0.3, 0.5, 0, 0}, {IDC_PICK_RED, 1, 0.5, 20, 0}},
+        {{IDC_PICK_GREEN, 0.6, 0.5, 0, 0}, {IDC_PICK_GREEN, 0, 0.5, -20, 0}},
+        {{IDC_PICK_BLUE, 0.2, 0.5, 0, 0}, {IDC_PICK_BLUE, 0.8, 0.5, 0, 0}},
+    };
+    GdiLedger ledger(plugin.module);
+    DragSeen seen;
+    PickerRun run = Run([&](HWND picker) {
+        /* A second paint of everything, as when the dialog is uncovered. */
+        InvalidateRect(picker, nullptr, FALSE);
+        WaitUntilIdle(picker);
+        for (const auto& drag : drags) {
+            Drag(picker, {{drag.from, nullptr}, {drag.to, nullptr}}, &seen);
+        }
+        ClickButton(picker, IDOK);
+    });
+    EXPECT_TRUE(seen.allShown) << "steps seen: " << Narrow(Joined(seen.steps));
+    EXPECT_EQ(seen.steps.size(), 2 * std::size(drags));
+    EXPECT_EQ(ledger.Problems(), "");
+    /* Pens and regions for every marker drawn, and the staging bitmap. */
+    EXPECT_GT(ledger.objectsCreated, 20);
+    EXPECT_EQ(ledger.objectsCreated, ledger.objectsDeleted);
+    EXPECT_GT(ledger.dcsTaken, 20);
+    EXPECT_EQ(ledger.dcsTaken, ledger.dcsGivenBack);
 }

@@ -11,24 +11,41 @@
 enum { POLL_MS = 10 };
 
 INT_PTR RunBeside(const std::function<INT_PTR()>& open, const std::function<void()>& script) {
+    DWORD thread = GetCurrentThreadId();
     HANDLE returned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE scriptDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::string leftOpen, heldOpen;
     /* Apart from the script, which may itself be stuck sending to the held thread. */
     std::thread watchdog([&] {
         if (WaitForSingleObject(returned, WATCHDOG_MS) != WAIT_OBJECT_0) {
-            const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-            fprintf(
-                stderr, "[  FAILED  ] %s.%s: the dialog's thread did not come back within %d ms\n",
-                test ? test->test_suite_name() : "?", test ? test->name() : "?", (int)WATCHDOG_MS);
-            fflush(stderr);
-            TerminateProcess(GetCurrentProcess(), 3);
+            heldOpen = CloseThreadDialogs(thread);
+            if (WaitForSingleObject(returned, WAIT_MS) != WAIT_OBJECT_0) {
+                AbandonRun("the dialog's thread did not come back within " +
+                           std::to_string((int)WATCHDOG_MS) + " ms; closed " + heldOpen);
+            }
         }
     });
-    std::thread driver(script);
+    std::thread driver([&] {
+        script();
+        /* What the script left open ends here, nested dialogs first. */
+        if (WaitForSingleObject(returned, WAIT_MS) != WAIT_OBJECT_0) {
+            leftOpen = CloseThreadDialogs(thread);
+        }
+        SetEvent(scriptDone);
+    });
     INT_PTR result = open();
     SetEvent(returned);
+    if (!WaitPumping(scriptDone, WATCHDOG_MS)) {
+        AbandonRun("the script did not return within " + std::to_string((int)WATCHDOG_MS) +
+                   " ms of the dialog's end");
+    }
     driver.join();
     watchdog.join();
+    CloseHandle(scriptDone);
     CloseHandle(returned);
+    EXPECT_EQ(leftOpen, "") << "dialogs the script left open, closed after " << (int)WAIT_MS
+                            << " ms";
+    EXPECT_EQ(heldOpen, "") << "dialogs still open after " << (int)WATCHDOG_MS << " ms";
     return result;
 }
 
@@ -61,28 +78,8 @@ static BOOL CALLBACK FindCaptioned(HWND window, LPARAM lParam) {
     return TRUE;
 }
 
-struct OthersSearch {
-    HWND keep;
-    std::vector<HWND> found;
-};
-
-static BOOL CALLBACK FindOthers(HWND window, LPARAM lParam) {
-    OthersSearch* search = (OthersSearch*)lParam;
-    wchar_t className[64] = L"";
-    GetClassNameW(window, className, 64);
-    if (window != search->keep && !wcscmp(className, L"#32770") && IsWindowVisible(window)) {
-        search->found.push_back(window);
-    }
-    return TRUE;
-}
-
 void CancelOtherDialogs(DWORD thread, HWND keep) {
-    OthersSearch search = {keep, {}};
-    EnumThreadWindows(thread, FindOthers, (LPARAM)&search);
-    for (HWND window : search.found) {
-        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-        WaitUntilGone(window);
-    }
+    CloseThreadDialogs(thread, keep);
 }
 
 HWND WaitForDialog(DWORD thread, const wchar_t* caption) {

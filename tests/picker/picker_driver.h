@@ -14,17 +14,19 @@
 enum { WAIT_MS = 10000 };
 
 /* Runs script() on a second thread while open() runs on this one; returns what open()
-   returned. If open() has not returned within WATCHDOG_MS (a tracking loop that never
-   ends holds this thread), the program reports the test as failed and exits, since
-   nothing can take the thread back. */
+   returned. Dialogs still open WAIT_MS after the script returned are closed, nested
+   ones first, and the test fails naming them. If open() has not returned within
+   WATCHDOG_MS, the thread's dialogs are closed; if it still does not come back (a
+   tracking loop that never ends holds this thread), the program reports the test as
+   failed and exits, since nothing can take the thread back. */
 enum { WATCHDOG_MS = 60000 };
 INT_PTR RunBeside(const std::function<INT_PTR()>& open, const std::function<void()>& script);
 
 /* A visible dialog of the thread whose caption is the given text, or null after
    WAIT_MS. */
 HWND WaitForDialog(DWORD thread, const wchar_t* caption);
-/* Cancels every visible dialog of the thread but keep, e.g. one that a script did
-   not recognise. */
+/* Cancels every dialog of the thread but keep, e.g. one that a script did not
+   recognise, the innermost first. */
 void CancelOtherDialogs(DWORD thread, HWND keep);
 /* Waits until the window is gone; false after WAIT_MS. */
 bool WaitUntilGone(HWND window);

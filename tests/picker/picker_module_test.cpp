@@ -12,10 +12,6 @@
 #include "resources/resource.h"
 #include "test_support.h"
 
-static std::string Narrow(const std::wstring& text) {
-    return std::string(text.begin(), text.end());
-}
-
 static INT_PTR CALLBACK QuietDlgProc(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }

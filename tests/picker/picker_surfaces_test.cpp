@@ -5,9 +5,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "assertions.h"
 #include "picker/picker.h"
 #include "picker_driver.h"
 #include "resources/resource.h"
@@ -16,12 +18,6 @@
 static int XvfbDepth() {
     const char* depth = getenv("BIO_XVFB_DEPTH");
     return depth != nullptr ? atoi(depth) : 24;
-}
-
-static std::string Hex(unsigned value) {
-    char text[16];
-    snprintf(text, sizeof(text), "%06X", value);
-    return text;
 }
 
 /* How a colour at control pixel (x, y) shows: exact at 32 bits; on the 16-bit screen
@@ -49,16 +45,16 @@ static unsigned Seen(const Capture& capture, int x, int y) {
     return XvfbDepth() == 16 ? p & 0xF8F8F8 : p;
 }
 
-static const int SURFACES[5] = {IDC_PICK_WHEEL, IDC_PICK_VALUE, IDC_PICK_RED, IDC_PICK_GREEN,
-                                IDC_PICK_BLUE};
+static const int SURFACES[] = {IDC_PICK_WHEEL, IDC_PICK_VALUE, IDC_PICK_RED, IDC_PICK_GREEN,
+                               IDC_PICK_BLUE};
 
 struct SurfaceShots {
     bool opened = false;
-    Capture painted[5];   /* as the dialog painted them, markers on */
-    Capture bare[5];      /* markers drawn once more: off */
-    Capture again[5];     /* markers drawn a second time: on again */
-    Capture twiceMore[5]; /* and twice more */
-    Capture dialog;       /* the whole window */
+    Capture painted[std::size(SURFACES)];   /* as the dialog painted them, markers on */
+    Capture bare[std::size(SURFACES)];      /* markers drawn once more: off */
+    Capture again[std::size(SURFACES)];     /* markers drawn a second time: on again */
+    Capture twiceMore[std::size(SURFACES)]; /* and twice more */
+    Capture dialog;                         /* the whole window */
     int hue = 0, sat = 0, val = 0, red = 0, green = 0, blue = 0;
 };
 
@@ -66,14 +62,16 @@ static void ShootAll(HWND picker, Capture* shots) {
     /* Drawing from this thread reaches the screen when the dialog's thread next
        goes idle. */
     WaitUntilIdle(picker);
-    for (int i = 0; i < 5; i++) {
+    for (size_t i = 0; i < std::size(SURFACES); i++) {
         shots[i] = CaptureControl(GetDlgItem(picker, SURFACES[i]));
     }
 }
 
-/* Opens the picker on the colour through the module's PickColor and takes the shots. */
-static SurfaceShots Shoot(HWND owner, int red, int green, int blue) {
-    SurfaceShots shots;
+/* Opens the picker on the colour through the module's PickColor, runs `body` on the
+   dialog once its first paint is done, and cancels it. False when no picker came. */
+template <typename Body>
+static bool WithPicker(HWND owner, int red, int green, int blue, Body body) {
+    bool opened = false;
     PickerColor.red = red;
     PickerColor.green = green;
     PickerColor.blue = blue;
@@ -85,27 +83,36 @@ static SurfaceShots Shoot(HWND owner, int red, int green, int blue) {
                       CancelOtherDialogs(thread, nullptr);
                       return;
                   }
-                  shots.opened = true;
+                  opened = true;
                   /* Returns once the pending paint has run on the dialog's thread. */
                   UpdateWindow(picker);
                   WaitUntilIdle(picker);
-                  shots.hue = PickerColor.hue;
-                  shots.sat = PickerColor.sat;
-                  shots.val = PickerColor.val;
-                  ShootAll(picker, shots.painted);
-                  DrawMarkers(picker);
-                  ShootAll(picker, shots.bare);
-                  DrawMarkers(picker);
-                  ShootAll(picker, shots.again);
-                  DrawMarkers(picker);
-                  DrawMarkers(picker);
-                  ShootAll(picker, shots.twiceMore);
-                  RECT window;
-                  GetWindowRect(picker, &window);
-                  shots.dialog = CaptureScreen(window);
+                  body(picker);
                   PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
                   WaitUntilGone(picker);
               });
+    return opened;
+}
+
+/* Opens the picker on the colour and takes the shots. */
+static SurfaceShots Shoot(HWND owner, int red, int green, int blue) {
+    SurfaceShots shots;
+    shots.opened = WithPicker(owner, red, green, blue, [&](HWND picker) {
+        shots.hue = PickerColor.hue;
+        shots.sat = PickerColor.sat;
+        shots.val = PickerColor.val;
+        ShootAll(picker, shots.painted);
+        DrawMarkers(picker);
+        ShootAll(picker, shots.bare);
+        DrawMarkers(picker);
+        ShootAll(picker, shots.again);
+        DrawMarkers(picker);
+        DrawMarkers(picker);
+        ShootAll(picker, shots.twiceMore);
+        RECT window;
+        GetWindowRect(picker, &window);
+        shots.dialog = CaptureScreen(window);
+    });
     return shots;
 }
 
@@ -204,11 +211,13 @@ TEST_F(PickerSurfaces, WheelBarsAndRampsAsPaintedAndMarkersWhereTheColourIs) {
     }
 
     /* Markers: drawn once more they vanish, drawn again they are back as painted. */
-    for (int i = 0; i < 5; i++) {
+    for (size_t i = 0; i < std::size(SURFACES); i++) {
         SCOPED_TRACE("surface " + std::to_string(SURFACES[i]));
-        EXPECT_TRUE(Differences(shots.painted[i], shots.again[i]).empty())
+        EXPECT_TRUE(
+            SamePixels(shots.painted[i].pixels, shots.again[i].pixels, shots.painted[i].width))
             << "markers drawn twice changed the surface";
-        EXPECT_TRUE(Differences(shots.painted[i], shots.twiceMore[i]).empty())
+        EXPECT_TRUE(
+            SamePixels(shots.painted[i].pixels, shots.twiceMore[i].pixels, shots.painted[i].width))
             << "markers drawn twice more changed the surface";
     }
     /* Where each marker was: the cross at the colour's hue and saturation, the value
@@ -260,34 +269,20 @@ TEST_F(PickerSurfaces, MarkersStayInsideTheirControls) {
                           {"black: the value line below the bar", 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PickerColor.red = c.red;
-        PickerColor.green = c.green;
-        PickerColor.blue = c.blue;
-        DWORD thread = GetCurrentThreadId();
         Capture on, off;
-        RECT surfaces[5] = {};
+        RECT surfaces[std::size(SURFACES)] = {};
         RECT window = {};
-        RunBeside([&] { return (INT_PTR)PickColor(owner.hwnd); },
-                  [&] {
-                      HWND picker = WaitForDialog(thread, L"색");
-                      if (picker == nullptr) {
-                          CancelOtherDialogs(thread, nullptr);
-                          return;
-                      }
-                      UpdateWindow(picker);
-                      WaitUntilIdle(picker);
-                      GetWindowRect(picker, &window);
-                      for (int i = 0; i < 5; i++) {
-                          GetWindowRect(GetDlgItem(picker, SURFACES[i]), &surfaces[i]);
-                      }
-                      on = CaptureScreen(window);
-                      DrawMarkers(picker);
-                      WaitUntilIdle(picker);
-                      off = CaptureScreen(window);
-                      DrawMarkers(picker);
-                      PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
-                      WaitUntilGone(picker);
-                  });
+        WithPicker(owner.hwnd, c.red, c.green, c.blue, [&](HWND picker) {
+            GetWindowRect(picker, &window);
+            for (size_t i = 0; i < std::size(SURFACES); i++) {
+                GetWindowRect(GetDlgItem(picker, SURFACES[i]), &surfaces[i]);
+            }
+            on = CaptureScreen(window);
+            DrawMarkers(picker);
+            WaitUntilIdle(picker);
+            off = CaptureScreen(window);
+            DrawMarkers(picker);
+        });
         ASSERT_GT(on.width, 0) << "the picker did not appear";
         std::vector<POINT> changed = Differences(on, off);
         EXPECT_FALSE(changed.empty()) << "no marker at all";
@@ -295,7 +290,7 @@ TEST_F(PickerSurfaces, MarkersStayInsideTheirControls) {
         for (POINT p : changed) {
             POINT screen = {p.x + window.left, p.y + window.top};
             bool inside = false;
-            for (int i = 0; i < 5; i++) {
+            for (size_t i = 0; i < std::size(SURFACES); i++) {
                 inside = inside || PtInRect(&surfaces[i], screen);
             }
             ASSERT_TRUE(inside) << "marker pixel outside the controls at " << screen.x << ","
@@ -306,5 +301,160 @@ TEST_F(PickerSurfaces, MarkersStayInsideTheirControls) {
             /* Value 0 puts the line on the row below the bar, which is clipped away. */
             EXPECT_EQ(inValueBar, 0);
         }
+    }
+}
+
+/* One step of a drag: the wheel at a hue and saturation, the value bar at a value,
+   or a channel bar (0 red, 1 green, 2 blue) at a level. */
+struct DragStep {
+    enum Kind { WHEEL, VALUE, CHANNEL } kind;
+    int a, b;
+};
+
+/* The controls the drag step paints, compared pixel by pixel, and the readouts, whose
+   texts are compared (the system draws them). */
+static const int DRAWN_CONTROLS[] = {IDC_PICK_WHEEL, IDC_PICK_VALUE, IDC_PICK_RED,
+                                     IDC_PICK_GREEN, IDC_PICK_BLUE,  IDC_PICK_SWATCH};
+static const int READOUT_CONTROLS[] = {IDC_PICK_RED_TEXT, IDC_PICK_GREEN_TEXT, IDC_PICK_BLUE_TEXT,
+                                       IDC_PICK_HUE_TEXT, IDC_PICK_SAT_TEXT,   IDC_PICK_VAL_TEXT};
+
+struct ControlShots {
+    std::vector<Capture> drawn;
+    std::string readouts;
+};
+
+/* Opens the picker on the colour, takes the steps through the module's drag step
+   and shoots every control it draws. */
+static ControlShots ShootAfterSteps(HWND owner, int red, int green, int blue,
+                                    const std::vector<DragStep>& steps) {
+    ControlShots shots;
+    WithPicker(owner, red, green, blue, [&](HWND picker) {
+        for (const DragStep& step : steps) {
+            PickerColorRecord changed = PickerColor;
+            if (step.kind == DragStep::WHEEL) {
+                changed.hue = step.a;
+                changed.sat = step.b;
+            } else if (step.kind == DragStep::VALUE) {
+                changed.val = step.a;
+            } else {
+                changed.*CHANNEL_FIELDS[step.a] = step.b;
+            }
+            ShowPickerChange(picker, changed, step.kind != DragStep::CHANNEL);
+        }
+        WaitUntilIdle(picker);
+        for (int id : DRAWN_CONTROLS) {
+            shots.drawn.push_back(CaptureControl(GetDlgItem(picker, id)));
+        }
+        for (int id : READOUT_CONTROLS) {
+            char text[32] = "";
+            GetWindowTextA(GetDlgItem(picker, id), text, (int)std::size(text));
+            shots.readouts += std::string(text) + "|";
+        }
+    });
+    return shots;
+}
+
+/* Steps that move some markers and leave others (and the readouts and swatch) as they
+   were, ending on a channel bar so that the colour's hue, saturation and value are
+   those a picker opened on its channels shows: the controls then look exactly as in
+   that freshly opened picker. */
+TEST_F(PickerSurfaces, DragStepsLeaveTheControlsAsAFreshPickerOnTheirColour) {
+    const struct {
+        const char* name;
+        int red, green, blue;
+        std::vector<DragStep> steps;
+    } cases[] = {
+        {"wheel moves, one of them to the same place, then value and red",
+         245,
+         245,
+         255,
+         {{DragStep::WHEEL, 100, 200},
+          {DragStep::WHEEL, 101, 200},
+          {DragStep::WHEEL, 101, 200},
+          {DragStep::WHEEL, 101, 201},
+          {DragStep::VALUE, 180, 0},
+          {DragStep::CHANNEL, 0, 30}}},
+        {"channel steps, one to the level it has",
+         10,
+         200,
+         30,
+         {{DragStep::CHANNEL, 1, 201},
+          {DragStep::CHANNEL, 1, 201},
+          {DragStep::CHANNEL, 2, 90},
+          {DragStep::CHANNEL, 0, 91}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlShots dragged = ShootAfterSteps(owner.hwnd, c.red, c.green, c.blue, c.steps);
+        ASSERT_EQ(std::size(DRAWN_CONTROLS), dragged.drawn.size()) << "the picker did not appear";
+        int red = PickerColor.red, green = PickerColor.green, blue = PickerColor.blue;
+        ControlShots fresh = ShootAfterSteps(owner.hwnd, red, green, blue, {});
+        ASSERT_EQ(std::size(DRAWN_CONTROLS), fresh.drawn.size()) << "the picker did not reopen";
+        EXPECT_EQ(fresh.readouts, dragged.readouts);
+        for (size_t i = 0; i < fresh.drawn.size(); i++) {
+            std::vector<POINT> differ = Differences(fresh.drawn[i], dragged.drawn[i]);
+            EXPECT_TRUE(differ.empty())
+                << "control " << DRAWN_CONTROLS[i] << ": " << differ.size()
+                << " pixels differ, the first at " << differ[0].x << "," << differ[0].y
+                << " (colour " << Hex((unsigned)(red << 16 | green << 8 | blue)) << ")";
+        }
+    }
+}
+
+/* How a solid colour shows on the screen: exact at 32 bits; the 16-bit screen keeps
+   the top five bits of each channel (a brush is not dithered). */
+static unsigned SolidShown(unsigned rgb) {
+    return XvfbDepth() == 16 ? rgb & 0xF8F8F8 : rgb;
+}
+
+/* The pixels of a capture that differ from one colour: how many, and the first. */
+static testing::AssertionResult AllPixels(const Capture& capture, unsigned rgb) {
+    if (capture.pixels.empty()) {
+        return testing::AssertionFailure() << "nothing captured";
+    }
+    size_t wrong = 0, first = 0;
+    for (size_t i = 0; i < capture.pixels.size(); i++) {
+        if (Seen(capture, (int)(i % capture.width), (int)(i / capture.width)) != rgb) {
+            first = wrong++ == 0 ? i : first;
+        }
+    }
+    if (wrong > 0) {
+        return testing::AssertionFailure()
+               << wrong << " of " << capture.pixels.size() << " pixels differ from " << Hex(rgb)
+               << ", the first at " << first % capture.width << "," << first / capture.width << ": "
+               << Hex(capture.pixels[first]);
+    }
+    return testing::AssertionSuccess();
+}
+
+/* The picker's own swatch shows the colour it opened on, and each new colour it is
+   painted with, over its whole client area. Channels that differ in their top five
+   bits tell red from blue at either depth. */
+TEST_F(PickerSurfaces, TheSwatchShowsTheColourInItsOwnChannels) {
+    struct Case {
+        const char* name;
+        unsigned opened, painted; /* 0xRRGGBB */
+    };
+    const Case cases[] = {
+        {"red low, blue high, then the reverse", 0x2080F0, 0xF08020},
+        {"one channel each", 0xFF0000, 0x0000FF},
+        {"green alone, then grey", 0x00C800, 0x606060},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Capture opened, painted;
+        WithPicker(owner.hwnd, (int)(c.opened >> 16), (int)(c.opened >> 8 & 255),
+                   (int)(c.opened & 255), [&](HWND picker) {
+                       HWND swatch = GetDlgItem(picker, IDC_PICK_SWATCH);
+                       opened = CaptureControl(swatch);
+                       PickerColor.red = (int)(c.painted >> 16);
+                       PickerColor.green = (int)(c.painted >> 8 & 255);
+                       PickerColor.blue = (int)(c.painted & 255);
+                       PaintSwatch(picker);
+                       WaitUntilIdle(picker);
+                       painted = CaptureControl(swatch);
+                   });
+        EXPECT_TRUE(AllPixels(opened, SolidShown(c.opened))) << "as opened";
+        EXPECT_TRUE(AllPixels(painted, SolidShown(c.painted))) << "painted anew";
     }
 }

@@ -80,12 +80,6 @@ static int XvfbDepth() {
     return depth != nullptr ? atoi(depth) : 24;
 }
 
-static std::string Hex(unsigned value) {
-    char text[16];
-    snprintf(text, sizeof(text), "%06X", value);
-    return text;
-}
-
 /* Pixel i: channels that are multiples of 8, so no pixel is dithered; a
    15-bit screen shows each channel's top five bits, which the tests compare
    (the read-back widens them again). */

@@ -50,6 +50,24 @@ inline testing::AssertionResult SamePixels(const std::vector<unsigned>& expected
     return testing::AssertionSuccess();
 }
 
+/* A command line mistake as biohost must answer it: a non-zero exit code, nothing
+   on standard output, and one line on standard error that mentions what was wrong. */
+inline testing::AssertionResult OneLineMistake(unsigned exitCode, const std::string& out,
+                                               const std::string& err, const char* mentions) {
+    if (exitCode == 0) {
+        return testing::AssertionFailure() << "exit code 0; standard error: " << err;
+    }
+    if (!out.empty()) {
+        return testing::AssertionFailure() << "standard output: " << out;
+    }
+    if (CountLines(err) != 1 || err.find(mentions) == std::string::npos) {
+        return testing::AssertionFailure()
+               << CountLines(err) << " lines on standard error, expected one mentioning \""
+               << mentions << "\": " << err;
+    }
+    return testing::AssertionSuccess();
+}
+
 /* A render that the host was told of once, with both parameters 0, and only
    after its last pixel: the copy the host window took when the message came
    is the image as the render left it. The window must watch the image. */

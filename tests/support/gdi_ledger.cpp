@@ -9,6 +9,7 @@ namespace {
 struct DcState {
     bool window = false;
     bool live = true;
+    bool lent = false; /* handed to the module (a paint or draw-item DC), not got by it */
     std::map<DWORD, HGDIOBJ> original, current; /* by object type */
 };
 
@@ -134,8 +135,11 @@ HGDIOBJ WINAPI LedgerSelectObject(HDC dc, HGDIOBJ object) {
     }
     auto found = dcs.find(dc);
     if (found == dcs.end() || !found->second.live) {
-        Breach("selects into a DC the module does not hold: " + Handle(dc));
-        return previous;
+        /* A DC the system lent for a message: what was selected into it must be
+           back when the module is done, which Problems() checks. */
+        DcState state;
+        state.lent = true;
+        found = dcs.insert_or_assign(dc, state).first;
     }
     /* A region's selection returns a complexity, not an object. */
     if (type != OBJ_REGION && previous != nullptr && previous != HGDI_ERROR) {
@@ -269,7 +273,15 @@ std::string GdiLedger::Problems() const {
         }
     }
     for (const auto& dc : dcs) {
-        if (dc.second.live) {
+        if (dc.second.lent) {
+            for (const auto& entry : dc.second.original) {
+                if (dc.second.current.at(entry.first) != entry.second) {
+                    text += std::string("left selected in the lent DC ") + Handle(dc.first) + ": " +
+                            TypeName(entry.first) + " " +
+                            Handle(dc.second.current.at(entry.first)) + "\n";
+                }
+            }
+        } else if (dc.second.live) {
             text += std::string("never ") + (dc.second.window ? "released" : "deleted") + ": DC " +
                     Handle(dc.first) + "\n";
         }

@@ -15,8 +15,9 @@
    (GetGuiResources is a stub under Wine, and an object deleted while still
    selected is freed later without a trace), so the discipline is checked
    here as the calls happen: no object deleted while selected or deleted
-   twice, every DC handed back with the objects it started with, and at the
-   end nothing left over. */
+   twice, every DC handed back with the objects it started with, every DC
+   the system lent it (for a paint or a drawn item) left holding what it held,
+   and at the end nothing left over. */
 struct GdiLedger {
     explicit GdiLedger(HMODULE module);
     ~GdiLedger();

@@ -89,9 +89,10 @@ MessageBoxRecorder::~MessageBoxRecorder() {
 struct FailSchedule {
     void* original;
     int passes, failures, calls, failed;
+    DWORD error;
 };
 
-static FailSchedule schedules[FAIL_LOAD_STRING + 1];
+static FailSchedule schedules[FAIL_MOVE_FILE_EX + 1];
 
 /* Whether this call of the function is to fail, counting it. */
 static bool FailThisCall(FailingFunction function) {
@@ -99,7 +100,7 @@ static bool FailThisCall(FailingFunction function) {
     int call = s.calls++;
     if (call >= s.passes && call - s.passes < s.failures) {
         s.failed++;
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(s.error);
         return true;
     }
     return false;
@@ -137,6 +138,33 @@ static int WINAPI MaybeFailLoadString(HINSTANCE instance, UINT id, LPSTR buffer,
         instance, id, buffer, size);
 }
 
+static BOOL WINAPI MaybeFailWriteFile(HANDLE file, LPCVOID data, DWORD size, DWORD* written,
+                                      OVERLAPPED* overlapped) {
+    if (FailThisCall(FAIL_WRITE_FILE)) {
+        if (written != nullptr) {
+            *written = 0;
+        }
+        return FALSE;
+    }
+    return ((BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, DWORD*, OVERLAPPED*))schedules[FAIL_WRITE_FILE]
+                .original)(file, data, size, written, overlapped);
+}
+
+static BOOL WINAPI MaybeFailFlushFileBuffers(HANDLE file) {
+    if (FailThisCall(FAIL_FLUSH_FILE_BUFFERS)) {
+        return FALSE;
+    }
+    return ((BOOL(WINAPI*)(HANDLE))schedules[FAIL_FLUSH_FILE_BUFFERS].original)(file);
+}
+
+static BOOL WINAPI MaybeFailMoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
+    if (FailThisCall(FAIL_MOVE_FILE_EX)) {
+        return FALSE;
+    }
+    return ((BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD))schedules[FAIL_MOVE_FILE_EX].original)(from, to,
+                                                                                         flags);
+}
+
 static const struct {
     const char* dll;
     const char* function;
@@ -146,13 +174,17 @@ static const struct {
     {"gdi32.dll", "CreateCompatibleDC", (void*)MaybeFailCreateCompatibleDC},
     {"gdi32.dll", "CreateDIBSection", (void*)MaybeFailCreateDIBSection},
     {"user32.dll", "LoadStringA", (void*)MaybeFailLoadString},
+    {"kernel32.dll", "WriteFile", (void*)MaybeFailWriteFile},
+    {"kernel32.dll", "FlushFileBuffers", (void*)MaybeFailFlushFileBuffers},
+    {"kernel32.dll", "MoveFileExA", (void*)MaybeFailMoveFileEx},
 };
 
-CallsFail::CallsFail(HMODULE module, FailingFunction function, int passes, int failures)
+CallsFail::CallsFail(HMODULE module, FailingFunction function, int passes, int failures,
+                     DWORD error)
     : slot(module, FAILING[function].dll, FAILING[function].function,
            FAILING[function].replacement),
       function(function) {
-    schedules[function] = {slot.original, passes, failures, 0, 0};
+    schedules[function] = {slot.original, passes, failures, 0, 0, error};
 }
 
 CallsFail::~CallsFail() {}

@@ -45,17 +45,22 @@ struct MessageBoxRecorder {
 };
 
 /* Makes the module's calls of one system function fail (a null or zero
-   result and ERROR_NOT_ENOUGH_MEMORY): the first `passes` calls go through,
-   the next `failures` fail, and later ones go through again. */
+   result and the error, ERROR_NOT_ENOUGH_MEMORY unless given): the first
+   `passes` calls go through, the next `failures` fail, and later ones go
+   through again. */
 enum FailingFunction {
     FAIL_GLOBAL_ALLOC,
     FAIL_CREATE_COMPATIBLE_DC,
     FAIL_CREATE_DIB_SECTION,
     FAIL_LOAD_STRING,
+    FAIL_WRITE_FILE,
+    FAIL_FLUSH_FILE_BUFFERS,
+    FAIL_MOVE_FILE_EX,
 };
 
 struct CallsFail {
-    CallsFail(HMODULE module, FailingFunction function, int passes = 0, int failures = 1 << 30);
+    CallsFail(HMODULE module, FailingFunction function, int passes = 0, int failures = 1 << 30,
+              DWORD error = ERROR_NOT_ENOUGH_MEMORY);
     ~CallsFail();
     /* Calls that were made and failed. */
     int Failed() const;

@@ -91,6 +91,53 @@ TempDir::~TempDir() {
     RemoveTree(path);
 }
 
+std::string DirectoryOfLength(const TempDir& base, size_t length) {
+    const size_t LONGEST_PART = 100;
+    std::string path = base.path;
+    while (path.size() < length) {
+        size_t room = length - path.size() - 1;
+        /* A part, then its separator; a last part of at least one character. */
+        size_t part = room > LONGEST_PART + 1 ? LONGEST_PART : room;
+        path += std::string(part, 'd') + "\\";
+        CreateDirectoryA(path.c_str(), nullptr);
+    }
+    return path;
+}
+
+std::string Hex(unsigned rgb) {
+    char text[16];
+    snprintf(text, sizeof(text), "%06X", rgb);
+    return text;
+}
+
+std::string Hex(const std::vector<unsigned char>& bytes) {
+    std::string text;
+    for (unsigned char b : bytes) {
+        char pair[4];
+        snprintf(pair, sizeof(pair), "%02x", b);
+        text += pair;
+    }
+    return text.empty() ? "(empty)" : text;
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string narrow;
+    for (wchar_t c : text) {
+        if (c < 0x80) {
+            narrow += (char)c;
+        } else {
+            char escape[16];
+            snprintf(escape, sizeof(escape), "\\u%04X", (unsigned)c);
+            narrow += escape;
+        }
+    }
+    return narrow;
+}
+
+int CountLines(const std::string& text) {
+    return (int)std::count(text.begin(), text.end(), '\n');
+}
+
 std::vector<unsigned char> ReadFileBytes(const std::string& path, bool* exists) {
     std::vector<unsigned char> bytes;
     FILE* file = fopen(path.c_str(), "rb");

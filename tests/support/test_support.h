@@ -80,6 +80,20 @@ bool FileExists(const std::string& path);
 /* The names in a directory (given with its trailing separator), sorted, without
    "." and "..". */
 std::vector<std::string> DirectoryEntries(const std::string& directory);
+/* A directory under base whose path, with its trailing separator, is exactly
+   `length` characters, made of parts of at most 100; every part that the
+   system can create is created. */
+std::string DirectoryOfLength(const TempDir& base, size_t length);
+
+/* A colour 0xRRGGBB as "RRGGBB", and bytes as pairs of hex digits, "(empty)"
+   for none: for messages that show what came back. */
+std::string Hex(unsigned rgb);
+std::string Hex(const std::vector<unsigned char>& bytes);
+/* The text with every character above 0x7F shown as \uXXXX. */
+std::string Narrow(const std::wstring& text);
+/* The number of '\n' in a text. */
+int CountLines(const std::string& text);
+
 /* The little-endian bytes of a sequence of 32-bit integers. */
 std::vector<unsigned char> IntBytes(const std::vector<int>& values);
 

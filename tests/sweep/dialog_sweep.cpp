@@ -2,7 +2,7 @@
 #include <limits.h>
 #include <string.h>
 
-#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "dialog_driver.h"
@@ -11,10 +11,13 @@
 #include "assertions.h"
 #include "test_support.h"
 
-/* The five edit controls of the settings dialog: field index and range. */
-static const struct {
+/* An edit control: its id, the settings field it edits and the field's range. */
+struct EditField {
     int id, field, minimum, maximum;
-} EDITS[] = {
+};
+
+/* The five edit controls of the settings dialog. */
+static const EditField EDITS[] = {
     {IDC_BIRTH_YEAR, 0, 1, 3000}, {IDC_BIRTH_MONTH, 1, 1, 12}, {IDC_BIRTH_DAY, 2, 1, 31},
     {IDC_VIEW_YEAR, 3, 1, 3000},  {IDC_VIEW_MONTH, 4, 1, 12},
 };
@@ -27,26 +30,35 @@ struct EditInput {
     const char* kind = "";
 };
 
-/* What the dialog must store for an ASCII text: the first 29 characters read
-   as "%d" reads them, a digit string beyond 32 bits taken at the end of the
-   range on its side, no number as the minimum, and the result clamped. */
+/* What the dialog must store for a text: the text as the ANSI code page has it
+   (the control is read through the ANSI call), its first 29 bytes read as "%d"
+   reads them, a digit string beyond 32 bits taken at the end of the range on
+   its side, no number as the minimum, and the result clamped. */
 static int StoredValue(const std::wstring& text, int minimum, int maximum) {
-    std::wstring read = text.substr(0, 29);
+    std::string bytes;
+    int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), (int)text.size(), nullptr, 0, nullptr,
+                                     nullptr);
+    if (length > 0) {
+        bytes.resize((size_t)length);
+        WideCharToMultiByte(CP_ACP, 0, text.c_str(), (int)text.size(), &bytes[0], length, nullptr,
+                            nullptr);
+    }
+    std::string read = bytes.substr(0, 29);
     size_t i = 0;
-    while (i < read.size() && wcschr(L" \t\n\v\f\r", read[i])) {
+    while (i < read.size() && read[i] != '\0' && strchr(" \t\n\v\f\r", read[i])) {
         i++;
     }
     bool negative = false;
-    if (i < read.size() && (read[i] == L'+' || read[i] == L'-')) {
-        negative = read[i] == L'-';
+    if (i < read.size() && (read[i] == '+' || read[i] == '-')) {
+        negative = read[i] == '-';
         i++;
     }
-    if (i >= read.size() || read[i] < L'0' || read[i] > L'9') {
+    if (i >= read.size() || read[i] < '0' || read[i] > '9') {
         return minimum;
     }
     long long value = 0;
-    for (; i < read.size() && read[i] >= L'0' && read[i] <= L'9'; i++) {
-        value = value * 10 + (read[i] - L'0');
+    for (; i < read.size() && read[i] >= '0' && read[i] <= '9'; i++) {
+        value = value * 10 + (read[i] - '0');
         if (value > 1LL << 40) {
             value = 1LL << 40;
         }
@@ -54,10 +66,6 @@ static int StoredValue(const std::wstring& text, int minimum, int maximum) {
     value = negative ? -value : value;
     value = value < minimum ? minimum : value > maximum ? maximum : value;
     return (int)value;
-}
-
-static bool IsAscii(const std::wstring& text) {
-    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 128; });
 }
 
 static std::wstring RandomDigits(int length) {
@@ -188,112 +196,119 @@ struct DialogSweep : testing::Test {
     }
 };
 
+/* A settings file of random fields, written into the directory; its values. */
+static std::vector<int> WriteRandomFile(const TempDir& directory) {
+    std::vector<int> original;
+    for (int i = 0; i < 15; i++) {
+        original.push_back(EdgeOrRandomInt());
+    }
+    WriteFileBytes(directory.File("vy_bio.dat"), IntBytes(original));
+    return original;
+}
+
+/* One random input for each of the fields, counted under the kind's prefix; their
+   description for the case's name. */
+static std::string RandomInputs(const char* prefix, size_t count, EditInput* inputs) {
+    std::string description;
+    for (size_t e = 0; e < count; e++) {
+        inputs[e] = RandomInput();
+        CountCase(std::string(prefix) + inputs[e].kind + ", " + WayName(inputs[e].way));
+        description +=
+            std::string(e ? "; " : "") + inputs[e].kind + " (" + WayName(inputs[e].way) + ")";
+    }
+    return description;
+}
+
+/* Enters each input into its control and reads back what the control shows. */
+static void EnterAll(HWND dialog, const EditField* fields, size_t count, const EditInput* inputs,
+                     std::wstring* seen) {
+    for (size_t e = 0; e < count; e++) {
+        Enter(dialog, fields[e].id, inputs[e]);
+        seen[e] = FullText(dialog, fields[e].id);
+    }
+}
+
+/* The saved file: 60 bytes, each edited field the value its text gives (a field
+   left as shown the value of its own text), every other field as the file held it,
+   and each control showing the whole text entered. */
+static void ExpectSaved(const TempDir& directory, const std::vector<int>& original,
+                        const EditField* fields, size_t count, const EditInput* inputs,
+                        const std::wstring* seen) {
+    std::vector<unsigned char> bytes = ReadFileBytes(directory.File("vy_bio.dat"));
+    ASSERT_EQ(60u, bytes.size());
+    int stored[15];
+    memcpy(stored, bytes.data(), sizeof(stored));
+    std::vector<int> expected = original;
+    for (size_t e = 0; e < count; e++) {
+        const EditField& edit = fields[e];
+        std::wstring text =
+            inputs[e].way == LEFT_AS_SHOWN ? std::to_wstring(original[edit.field]) : seen[e];
+        expected[edit.field] = StoredValue(text, edit.minimum, edit.maximum);
+        if (inputs[e].way != LEFT_AS_SHOWN && seen[e] != inputs[e].text) {
+            ADD_FAILURE() << "control " << edit.id << " shows " << seen[e].size() << " characters, "
+                          << inputs[e].text.size() << " entered";
+        }
+    }
+    for (int i = 0; i < 15; i++) {
+        EXPECT_EQ(expected[i], stored[i]) << "field " << i;
+    }
+}
+
 /* Any text in any edit control, entered as a user would, and OK: a file of
-   exactly 60 bytes, every edited field within its range (the exact value
-   where the text is ASCII), every other field as the file held it. */
+   exactly 60 bytes, every edited field the value its text gives, every other
+   field as the file held it. */
 TEST_F(DialogSweep, EditInputAndOkStoreFieldsInRange) {
     const int runs = SweepCount(24);
     for (int run = 0; run < runs && !HasFailure(); run++) {
         TempDir directory;
-        std::vector<int> original;
-        for (int i = 0; i < 15; i++) {
-            original.push_back(EdgeOrRandomInt());
-        }
-        WriteFileBytes(directory.File("vy_bio.dat"), IntBytes(original));
-        EditInput inputs[5];
-        std::string description;
-        for (int e = 0; e < 5; e++) {
-            inputs[e] = RandomInput();
-            CountCase(std::string("edit input: ") + inputs[e].kind + ", " + WayName(inputs[e].way));
-            description +=
-                std::string(e ? "; " : "") + inputs[e].kind + " (" + WayName(inputs[e].way) + ")";
-        }
+        std::vector<int> original = WriteRandomFile(directory);
+        EditInput inputs[std::size(EDITS)];
+        std::string description = RandomInputs("edit input: ", std::size(EDITS), inputs);
         bool enterKey = RandomInt(0, 3) == 0;
         BeginCase("settings dialog edits, then OK", description);
-        std::wstring seen[5];
+        SCOPED_TRACE(CaseName());
+        std::wstring seen[std::size(EDITS)];
         int result = RunFilterOption(filterOption, owner.hwnd, directory.Path(), [&](HWND dialog) {
-            for (int e = 0; e < 5; e++) {
-                Enter(dialog, EDITS[e].id, inputs[e]);
-                seen[e] = FullText(dialog, EDITS[e].id);
-            }
+            EnterAll(dialog, EDITS, std::size(EDITS), inputs, seen);
             if (enterKey) {
                 PressKey(dialog, IDC_VIEW_MONTH, VK_RETURN);
             } else {
                 ClickButton(dialog, IDOK);
             }
         });
-        EXPECT_EQ(1, result) << CaseName();
-        std::vector<unsigned char> bytes = ReadFileBytes(directory.File("vy_bio.dat"));
-        ASSERT_EQ(60u, bytes.size()) << CaseName();
-        int stored[15];
-        memcpy(stored, bytes.data(), sizeof(stored));
-        std::vector<int> expected = original;
-        for (int e = 0; e < 5; e++) {
-            int field = EDITS[e].field;
-            EXPECT_TRUE(stored[field] >= EDITS[e].minimum && stored[field] <= EDITS[e].maximum)
-                << CaseName() << ": field " << field << " stored " << stored[field];
-            if (inputs[e].way == LEFT_AS_SHOWN) {
-                expected[field] = StoredValue(std::to_wstring(original[field]), EDITS[e].minimum,
-                                              EDITS[e].maximum);
-            } else if (IsAscii(seen[e])) {
-                expected[field] = StoredValue(seen[e], EDITS[e].minimum, EDITS[e].maximum);
-            } else {
-                expected[field] = stored[field];
-            }
-            if (inputs[e].way != LEFT_AS_SHOWN && seen[e] != inputs[e].text) {
-                ADD_FAILURE() << CaseName() << ": control " << EDITS[e].id << " shows "
-                              << seen[e].size() << " characters, " << inputs[e].text.size()
-                              << " entered";
-            }
-        }
-        for (int i = 0; i < 15; i++) {
-            EXPECT_EQ(expected[i], stored[i]) << CaseName() << ": field " << i;
-        }
+        EXPECT_EQ(1, result);
+        ExpectSaved(directory, original, EDITS, std::size(EDITS), inputs, seen);
         EndCase();
     }
 }
 
 /* The compatibility dialog's six date fields, opened from the settings dialog. */
-static const struct {
-    int id, field, minimum, maximum;
-} PEAR_EDITS[] = {
+static const EditField PEAR_EDITS[] = {
     {IDC_MALE_YEAR, 6, 1, 3000},   {IDC_MALE_MONTH, 7, 1, 12},    {IDC_MALE_DAY, 8, 1, 31},
     {IDC_FEMALE_YEAR, 9, 1, 3000}, {IDC_FEMALE_MONTH, 10, 1, 12}, {IDC_FEMALE_DAY, 11, 1, 31},
 };
 
 /* Any text in the compatibility dialog's fields, a check, and its close
-   button: the file it saves is 60 bytes, the six dates within their ranges
-   (exact for ASCII texts), every other field as the file held it. */
+   button: the file it saves is 60 bytes, the six dates the values their texts
+   give, every other field as the file held it. */
 TEST_F(DialogSweep, CompatibilityEditInputStoresDatesInRange) {
     const int runs = SweepCount(12);
     for (int run = 0; run < runs && !HasFailure(); run++) {
         TempDir directory;
-        std::vector<int> original;
-        for (int i = 0; i < 15; i++) {
-            original.push_back(EdgeOrRandomInt());
-        }
-        WriteFileBytes(directory.File("vy_bio.dat"), IntBytes(original));
-        EditInput inputs[6];
-        std::string description;
-        for (int e = 0; e < 6; e++) {
-            inputs[e] = RandomInput();
-            CountCase(std::string("compatibility edit input: ") + inputs[e].kind + ", " +
-                      WayName(inputs[e].way));
-            description +=
-                std::string(e ? "; " : "") + inputs[e].kind + " (" + WayName(inputs[e].way) + ")";
-        }
+        std::vector<int> original = WriteRandomFile(directory);
+        EditInput inputs[std::size(PEAR_EDITS)];
+        std::string description =
+            RandomInputs("compatibility edit input: ", std::size(PEAR_EDITS), inputs);
         BeginCase("compatibility dialog edits, then its close button", description);
-        std::wstring seen[6];
+        SCOPED_TRACE(CaseName());
+        std::wstring seen[std::size(PEAR_EDITS)];
         bool opened = false, closed = false;
         int result =
             RunFilterOption(filterOption, owner.hwnd, directory.Path(), [&](HWND settings) {
                 HWND pear = OpenNestedDialog(settings, IDC_COMPATIBILITY);
                 opened = pear != nullptr;
                 if (pear) {
-                    for (int e = 0; e < 6; e++) {
-                        Enter(pear, PEAR_EDITS[e].id, inputs[e]);
-                        seen[e] = FullText(pear, PEAR_EDITS[e].id);
-                    }
+                    EnterAll(pear, PEAR_EDITS, std::size(PEAR_EDITS), inputs, seen);
                     ClickButton(pear, IDC_PEAR_CHECK);
                     ClickButton(pear, IDOK);
                     closed = WaitUntilClosed(pear);
@@ -304,32 +319,9 @@ TEST_F(DialogSweep, CompatibilityEditInputStoresDatesInRange) {
                 }
                 ClickButton(settings, IDCANCEL);
             });
-        EXPECT_EQ(1, result) << CaseName();
-        EXPECT_TRUE(opened && closed)
-            << CaseName() << ": opened " << opened << ", closed " << closed;
-        std::vector<unsigned char> bytes = ReadFileBytes(directory.File("vy_bio.dat"));
-        ASSERT_EQ(60u, bytes.size()) << CaseName();
-        int stored[15];
-        memcpy(stored, bytes.data(), sizeof(stored));
-        std::vector<int> expected = original;
-        for (int e = 0; e < 6; e++) {
-            int field = PEAR_EDITS[e].field;
-            EXPECT_TRUE(stored[field] >= PEAR_EDITS[e].minimum &&
-                        stored[field] <= PEAR_EDITS[e].maximum)
-                << CaseName() << ": field " << field << " stored " << stored[field];
-            if (inputs[e].way == LEFT_AS_SHOWN) {
-                expected[field] = StoredValue(std::to_wstring(original[field]),
-                                              PEAR_EDITS[e].minimum, PEAR_EDITS[e].maximum);
-            } else if (IsAscii(seen[e])) {
-                expected[field] =
-                    StoredValue(seen[e], PEAR_EDITS[e].minimum, PEAR_EDITS[e].maximum);
-            } else {
-                expected[field] = stored[field];
-            }
-        }
-        for (int i = 0; i < 15; i++) {
-            EXPECT_EQ(expected[i], stored[i]) << CaseName() << ": field " << i;
-        }
+        EXPECT_EQ(1, result);
+        EXPECT_TRUE(opened && closed) << "opened " << opened << ", closed " << closed;
+        ExpectSaved(directory, original, PEAR_EDITS, std::size(PEAR_EDITS), inputs, seen);
         EndCase();
     }
 }

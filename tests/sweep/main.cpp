@@ -3,7 +3,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <iterator>
 #include <map>
+#include <vector>
 
 #include "entry/entry.h"
 #include "sweep.h"
@@ -59,6 +61,12 @@ int EdgeOrRandomInt() {
                                 65535,
                                 65536,
                                 268435456,
+                                268435450,
+                                268435451,
+                                536870901,
+                                536870902,
+                                536870911,
+                                536870912,
                                 715827849,
                                 715827850,
                                 1073741824,
@@ -66,7 +74,7 @@ int EdgeOrRandomInt() {
                                 2147483647};
     switch (RandomInt(0, 2)) {
     case 0:
-        return edges[RandomInt(0, (int)(sizeof(edges) / sizeof(edges[0])) - 1)];
+        return edges[RandomInt(0, (int)std::size(edges) - 1)];
     case 1:
         return RandomInt(-100000, 100000);
     default:
@@ -128,6 +136,23 @@ static LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception) {
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
+/* The seeds every run of the suite sweeps, one after the other, so that two runs
+   test the same cases; --seed=N repeats one, --seed=fresh draws a new one. */
+static const unsigned FIXED_SEEDS[] = {1, 20261225, 3141592653u, 777};
+static std::vector<unsigned> seeds;
+
+/* Seeds the generator afresh before each pass over the tests. */
+struct Reseed : testing::EmptyTestEventListener {
+    void OnTestIterationStart(const testing::UnitTest&, int iteration) override {
+        seed = seeds[(size_t)iteration % seeds.size()];
+        generator.seed(seed);
+        printf("sweep seed %u (repeat with --seed=%u or BIO_SWEEP_SEED=%u), scale %d%%, "
+               "%lu s per case at most\n",
+               seed, seed, seed, scalePercent, (unsigned long)(caseLimitMs / 1000));
+        fflush(stdout);
+    }
+};
+
 /* --name=VALUE on the command line, else the environment variable, else null. */
 static const char* Option(int argc, char** argv, const char* name, const char* variable) {
     size_t length = strlen(name);
@@ -146,8 +171,13 @@ int main(int argc, char** argv) {
     InitializeCriticalSection(&caseLock);
     testing::InitGoogleTest(&argc, argv);
     const char* seedText = Option(argc, argv, "--seed", "BIO_SWEEP_SEED");
-    seed = seedText ? (unsigned)strtoul(seedText, nullptr, 10)
-                    : (unsigned)(GetTickCount() ^ (GetCurrentProcessId() << 16));
+    if (seedText == nullptr) {
+        seeds.assign(FIXED_SEEDS, FIXED_SEEDS + std::size(FIXED_SEEDS));
+    } else if (!strcmp(seedText, "fresh")) {
+        seeds.push_back((unsigned)(GetTickCount() ^ (GetCurrentProcessId() << 16)));
+    } else {
+        seeds.push_back((unsigned)strtoul(seedText, nullptr, 10));
+    }
     if (const char* scale = Option(argc, argv, "--scale", "BIO_SWEEP_SCALE")) {
         scalePercent = atoi(scale);
     }
@@ -155,11 +185,9 @@ int main(int argc, char** argv) {
         caseLimitMs = (DWORD)atoi(limit) * 1000;
     }
     traceCases = Option(argc, argv, "--trace-cases", "BIO_SWEEP_TRACE_CASES") != nullptr;
-    generator.seed(seed);
-    printf("sweep seed %u (repeat with --seed=%u or BIO_SWEEP_SEED=%u), scale %d%%, "
-           "%lu s per case at most\n",
-           seed, seed, seed, scalePercent, (unsigned long)(caseLimitMs / 1000));
-    fflush(stdout);
+    /* One pass over the tests per seed. */
+    GTEST_FLAG_SET(repeat, (int)seeds.size());
+    testing::UnitTest::GetInstance()->listeners().Append(new Reseed);
     SetUnhandledExceptionFilter(ReportCrash);
     CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr);
     int status = RUN_ALL_TESTS();
@@ -167,6 +195,10 @@ int main(int argc, char** argv) {
     for (const auto& kind : caseCounts) {
         printf("  %6d  %s\n", kind.second, kind.first.c_str());
     }
-    printf("sweep seed %u\n", seed);
+    printf("sweep seeds");
+    for (unsigned each : seeds) {
+        printf(" %u", each);
+    }
+    printf("\n");
     return status;
 }

@@ -3,9 +3,11 @@
 #include <string.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <vector>
 
+#include "assertions.h"
 #include "sweep.h"
 #include "test_support.h"
 
@@ -36,17 +38,30 @@ static long long PixelBytes(const Header& h) {
     return stride * h.height;
 }
 
-/* The host contract: 24 bits, and sizes whose buffers fit 32 bits. */
+/* The host contract, stated as limits: 24 bits; a row buffer of 3 x width + 100
+   bytes from 0 to 2^31 - 1, so widths from -33 to 715827849; and an image block
+   that fits 32 bits: a pixel area of stride x height bytes that, where it is
+   positive, leaves room for the 40-byte header below 2^31, and where it is
+   negative (rows or stride below 0) stays above -2^31. So the tallest image of
+   a stride is that room divided by the stride. */
+enum { NARROWEST = -33, WIDEST = 715827849 };
+static const long long MOST_BYTES = 0x7FFFFFFF;
+
+static long long TallestImage(long long stride, bool positiveArea) {
+    long long stride64 = stride < 0 ? -stride : stride;
+    return ((positiveArea ? MOST_BYTES - 40 : MOST_BYTES)) / stride64;
+}
+
 static int ExpectedResult(const Header& h) {
-    if (h.bitCount != 24) {
+    if (h.bitCount != 24 || h.width < NARROWEST || h.width > WIDEST) {
         return 0;
     }
-    long long rowBuffer = (long long)h.width * 3 + 100;
-    if (rowBuffer < 0 || rowBuffer > 0x7FFFFFFF) {
-        return 0;
+    long long stride = Stride(h.width, 24);
+    if (stride == 0 || h.height == 0) {
+        return 1;
     }
-    long long pixels = Stride(h.width, 24) * h.height;
-    return pixels >= -0x7FFFFFFFLL && pixels <= 0x7FFFFFFF - 40;
+    long long rows = h.height < 0 ? -(long long)h.height : h.height;
+    return rows <= TallestImage(stride, (stride > 0) == (h.height > 0));
 }
 
 static std::string Describe(const Header& h) {
@@ -102,9 +117,8 @@ static RenderOutcome RenderGuarded(Renderer& renderer, const Header& h, const ch
         MEMORYSTATUS status = {};
         status.dwLength = sizeof(status);
         GlobalMemoryStatus(&status);
-        ADD_FAILURE() << CaseName() << ": no memory for a block of " << size
-                      << " bytes; free address space " << status.dwAvailVirtual << ", error "
-                      << GetLastError();
+        ADD_FAILURE() << "no memory for a block of " << size << " bytes; free address space "
+                      << status.dwAvailVirtual << ", error " << GetLastError();
         return outcome;
     }
     unsigned char* block = memory.block;
@@ -138,11 +152,11 @@ static RenderOutcome RenderGuarded(Renderer& renderer, const Header& h, const ch
 }
 
 static void ExpectCleanRender(const RenderOutcome& outcome, int expectedResult) {
-    EXPECT_EQ(expectedResult, outcome.result) << CaseName();
-    EXPECT_EQ(expectedResult, outcome.messages) << CaseName() << ": WM_USER messages";
-    EXPECT_TRUE(outcome.guardIntact) << CaseName() << ": bytes beside the block changed";
+    EXPECT_EQ(expectedResult, outcome.result);
+    EXPECT_EQ(expectedResult, outcome.messages) << "WM_USER messages";
+    EXPECT_TRUE(outcome.guardIntact) << "bytes beside the block changed";
     EXPECT_TRUE(outcome.outsideIntact)
-        << CaseName() << ": header, row pads or tail changed (or a refused image was drawn on)";
+        << "header, row pads or tail changed (or a refused image was drawn on)";
 }
 
 /* ---- Image headers ------------------------------------------------------------------- */
@@ -150,7 +164,7 @@ static void ExpectCleanRender(const RenderOutcome& outcome, int expectedResult) 
 static unsigned RandomHeaderSize() {
     static const unsigned sizes[] = {0, 12, 40, 64, 108, 124, 0x7FFFFFFF, 0xFFFFFFFF};
     return RandomInt(0, 3) == 0 ? (unsigned)SweepRandom()()
-                                : sizes[RandomInt(0, (int)(sizeof(sizes) / sizeof(sizes[0])) - 1)];
+                                : sizes[RandomInt(0, (int)std::size(sizes) - 1)];
 }
 
 static unsigned RandomBitCount() {
@@ -187,7 +201,7 @@ TEST(Sweep, ImageHeaders) {
         h.sizeImage = RandomInt(0, 1) ? (unsigned)SweepRandom()() : 0;
         h.colorsUsed = RandomInt(0, 2) == 0 ? (unsigned)SweepRandom()() : 0;
         const char* kind;
-        switch (RandomInt(0, 3)) {
+        switch (RandomInt(0, 4)) {
         case 0: /* no pixel: one size at 0 or below, or a stride of 0 */
             kind = "header without pixels";
             h.width = EdgeOrRandomInt();
@@ -225,6 +239,18 @@ TEST(Sweep, ImageHeaders) {
                 h.height = EdgeOrRandomInt();
             } while (ExpectedResult(h));
             break;
+        case 3: { /* just past the tallest image of a narrow stride, on either side */
+            kind = "header just past the 32-bit limit";
+            h.width = RandomInt(0, 3) ? RandomInt(1, 16) : RandomInt(NARROWEST, -3);
+            long long stride = Stride(h.width, 24);
+            bool upward = RandomInt(0, 1) != 0;
+            long long rows = TallestImage(stride, (stride > 0) == upward) + RandomInt(1, 12);
+            if (rows > MOST_BYTES) {
+                rows = MOST_BYTES;
+            }
+            h.height = upward ? (int)rows : (int)-rows;
+            break;
+        }
         default:
             kind = "header of another bit count";
             h.width = RandomInt(0, 1) ? EdgeOrRandomInt() : RandomInt(1, 300);
@@ -245,6 +271,7 @@ TEST(Sweep, ImageHeaders) {
         size_t slack = (size_t)RandomInt(0, 3);
         BeginCase(kind, Describe(h) + ", " + std::to_string(pixelBytes) + " pixel bytes, " +
                             std::to_string(slack) + " after the block");
+        SCOPED_TRACE(CaseName());
         RenderOutcome outcome =
             RenderGuarded(renderer, h, directory.Path(), pixelBytes, tail, slack);
         ExpectCleanRender(outcome, expected);
@@ -258,8 +285,7 @@ TEST(Sweep, ImageHeaders) {
                 size_t start = (size_t)(row * stride);
                 if (memcmp(outcome.pixels.data() + start, aligned.Bytes() + 40 + start,
                            3 * (size_t)h.width) != 0) {
-                    ADD_FAILURE() << CaseName() << ": stored row " << row
-                                  << " differs from the aligned render";
+                    ADD_FAILURE() << "stored row " << row << " differs from the aligned render";
                     break;
                 }
             }
@@ -275,7 +301,6 @@ TEST(Sweep, ImageHeaders) {
 
 static const int SIZES[][2] = {{1, 1},     {1, 9},     {3, 10},   {47, 25},
                                {600, 400}, {2000, 10}, {10, 2000}};
-enum { SIZE_COUNT = sizeof(SIZES) / sizeof(SIZES[0]) };
 
 static const int DEFAULTS[15] = {1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255};
 
@@ -310,6 +335,24 @@ static bool SameState(const FileState& a, const FileState& b) {
    stored row on. */
 typedef std::vector<std::vector<unsigned char>> SizeRenders;
 
+/* Two sets of renders compared size by size, naming the first size that differs
+   and its first differing byte. */
+static testing::AssertionResult SameRenders(const SizeRenders& expected,
+                                            const SizeRenders& actual) {
+    if (expected.size() != actual.size()) {
+        return testing::AssertionFailure()
+               << expected.size() << " sizes expected, " << actual.size() << " rendered";
+    }
+    for (size_t i = 0; i < expected.size(); i++) {
+        testing::AssertionResult same = SameBytes(expected[i], actual[i]);
+        if (!same) {
+            return testing::AssertionFailure()
+                   << "size " << SIZES[i][0] << " x " << SIZES[i][1] << ": " << same.message();
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
 /* Renders one settings directory on every size, checking each render, and
    returns the pixels. `settingsFile` is the file the module is expected to
    read (checked untouched), `watched` the directory whose entries must stay. */
@@ -326,8 +369,8 @@ static SizeRenders RenderAllSizes(Renderer& renderer, const std::string& directo
         ExpectCleanRender(outcome, 1);
         renders.push_back(outcome.pixels);
     }
-    EXPECT_TRUE(SameState(before, StateOf(settingsFile))) << CaseName() << ": the file changed";
-    EXPECT_EQ(entries, DirectoryEntries(watched)) << CaseName() << ": the directory changed";
+    EXPECT_TRUE(SameState(before, StateOf(settingsFile))) << "the file changed";
+    EXPECT_EQ(entries, DirectoryEntries(watched)) << "the directory changed";
     return renders;
 }
 
@@ -345,10 +388,9 @@ static std::vector<unsigned char> RandomFile() {
     case 2: { /* the defaults with one field at an edge */
         std::vector<int> fields(DEFAULTS, DEFAULTS + 15);
         int field = RandomInt(0, 14);
-        int choice = RandomInt(0, (int)(sizeof(FIELD_VALUES) / sizeof(FIELD_VALUES[0])));
-        fields[field] = choice < (int)(sizeof(FIELD_VALUES) / sizeof(FIELD_VALUES[0]))
-                            ? FIELD_VALUES[choice]
-                            : (int)SweepRandom()();
+        int choice = RandomInt(0, (int)std::size(FIELD_VALUES));
+        fields[field] =
+            choice < (int)std::size(FIELD_VALUES) ? FIELD_VALUES[choice] : (int)SweepRandom()();
         bytes = IntBytes(fields);
         break;
     }
@@ -365,55 +407,30 @@ static std::vector<unsigned char> RandomFile() {
     return bytes;
 }
 
-static std::string Hex(const std::vector<unsigned char>& bytes) {
-    std::string text;
-    char pair[4];
-    for (unsigned char b : bytes) {
-        snprintf(pair, sizeof(pair), "%02x", b);
-        text += pair;
-    }
-    return text.empty() ? "(empty)" : text;
-}
-
-/* A directory string of exactly `length` characters, ending in a separator,
-   created on disk when it fits a settings path. */
-static std::string LongDirectory(const TempDir& base, size_t length) {
-    std::string path = base.path;
-    while (path.size() + 1 < length) {
-        size_t room = length - 1 - path.size();
-        size_t part = room > 60 ? 50 : room;
-        path += std::string(part, 'd');
-        if (path.size() + 1 < length) {
-            path += "\\";
-        }
-        if (length <= 245) {
-            CreateDirectoryA(path.c_str(), nullptr);
-        }
-    }
-    path += "\\";
-    if (length <= 245) {
-        CreateDirectoryA(path.c_str(), nullptr);
-    }
-    return path;
-}
-
 TEST(Sweep, SettingsFilesAndDirectories) {
     Renderer renderer;
     ASSERT_NE(nullptr, renderer.filterProc) << "vy_bio.dll not loaded";
     TempDir empty;
-    BeginCase("settings: no file (the defaults)", empty.path);
-    SizeRenders defaults =
-        RenderAllSizes(renderer, empty.path, empty.File("vy_bio.dat"), empty.path);
-    EndCase();
+    SizeRenders defaults;
+    {
+        BeginCase("settings: no file (the defaults)", empty.path);
+        SCOPED_TRACE(CaseName());
+        defaults = RenderAllSizes(renderer, empty.path, empty.File("vy_bio.dat"), empty.path);
+        EndCase();
+    }
 
     const int files = SweepCount(600);
     for (int n = 0; n < files && !HasFailure(); n++) {
         std::vector<unsigned char> bytes = RandomFile();
         TempDir dir;
         WriteFileBytes(dir.File("vy_bio.dat"), bytes);
-        BeginCase("settings file", Hex(bytes));
-        SizeRenders first = RenderAllSizes(renderer, dir.path, dir.File("vy_bio.dat"), dir.path);
-        EndCase();
+        SizeRenders first;
+        {
+            BeginCase("settings file", Hex(bytes));
+            SCOPED_TRACE(CaseName());
+            first = RenderAllSizes(renderer, dir.path, dir.File("vy_bio.dat"), dir.path);
+            EndCase();
+        }
 
         switch (n % 4) {
         case 0: { /* the same file one level up, the directory given without separator */
@@ -421,30 +438,33 @@ TEST(Sweep, SettingsFilesAndDirectories) {
             CreateDirectoryA(inner.c_str(), nullptr);
             WriteFileBytes(dir.File("innervy_bio.dat"), bytes);
             BeginCase("settings directory without a trailing separator", inner);
+            SCOPED_TRACE(CaseName());
             SizeRenders glued =
                 RenderAllSizes(renderer, inner, dir.File("innervy_bio.dat"), dir.path);
-            EXPECT_TRUE(glued == first) << CaseName() << ": not the file beside the directory";
+            EXPECT_TRUE(SameRenders(first, glued)) << "not the file beside the directory";
             EndCase();
             break;
         }
         case 1: { /* a long directory that still fits, holding the same file */
             size_t length = (size_t)RandomInt(240, 245);
-            std::string longDir = LongDirectory(dir, length);
+            std::string longDir = DirectoryOfLength(dir, length);
             WriteFileBytes(longDir + "vy_bio.dat", bytes);
             BeginCase("settings directory of 240 to 245 characters",
                       std::to_string(length) + " characters: " + longDir);
+            SCOPED_TRACE(CaseName());
             SizeRenders found = RenderAllSizes(renderer, longDir, longDir + "vy_bio.dat", longDir);
-            EXPECT_TRUE(found == first) << CaseName() << ": the file was not read";
+            EXPECT_TRUE(SameRenders(first, found)) << "the file was not read";
             EndCase();
             break;
         }
         case 2: { /* too long for a settings path: the defaults */
             size_t length = (size_t)RandomInt(246, 300);
-            std::string longDir = LongDirectory(dir, length);
+            std::string longDir = DirectoryOfLength(dir, length);
             BeginCase("settings directory of 246 to 300 characters (too long)",
                       std::to_string(length) + " characters: " + longDir);
+            SCOPED_TRACE(CaseName());
             SizeRenders found = RenderAllSizes(renderer, longDir, dir.File("vy_bio.dat"), dir.path);
-            EXPECT_TRUE(found == defaults) << CaseName() << ": not the defaults";
+            EXPECT_TRUE(SameRenders(defaults, found)) << "not the defaults";
             EndCase();
             break;
         }
@@ -453,8 +473,9 @@ TEST(Sweep, SettingsFilesAndDirectories) {
             CreateDirectoryA(holder.c_str(), nullptr);
             CreateDirectoryA((holder + "vy_bio.dat").c_str(), nullptr);
             BeginCase("settings path naming a directory", holder);
+            SCOPED_TRACE(CaseName());
             SizeRenders found = RenderAllSizes(renderer, holder, holder + "vy_bio.dat", holder);
-            EXPECT_TRUE(found == defaults) << CaseName() << ": not the defaults";
+            EXPECT_TRUE(SameRenders(defaults, found)) << "not the defaults";
             EndCase();
             break;
         }

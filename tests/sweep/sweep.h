@@ -6,8 +6,10 @@
 #include <random>
 #include <string>
 
-/* The run's generator, seeded from --seed=N or BIO_SWEEP_SEED (a fresh seed
-   otherwise, printed so that a failing run can be repeated). */
+/* The run's generator. The tests run once for each seed of a fixed list, so
+   every run sweeps the same cases; --seed=N or BIO_SWEEP_SEED=N runs them for
+   that seed alone, and --seed=fresh for a new one, printed so that a failing
+   run can be repeated. */
 std::mt19937& SweepRandom();
 unsigned SweepSeed();
 /* How many cases of a kind to run: the base count scaled by --scale=PERCENT

@@ -50,6 +50,31 @@ TEST(FilterImageFits, RefusesSizesThatWrap) {
         {-0x7FFFFFFF - 1, -0x7FFFFFFF - 1, 0},
         {715827849, 0x7FFFFFFF, 0},
         {715827849, -0x7FFFFFFF - 1, 0},
+        /* At the 32-bit limit: the block, the 40-byte header and the rows, must be
+           at most 2147483647 bytes. Width 1 has rows of 4 bytes, so 536870901 rows
+           make 2147483644 bytes with the header; one row more is 2147483648, and
+           536870911 rows would fit only without the header. */
+        {1, 536870900, 1},
+        {1, 536870901, 1},
+        {1, 536870902, 0},
+        {1, 536870903, 0},
+        {1, 536870911, 0},
+        {1, 536870912, 0},
+        /* Rows of 8 bytes: 268435450 rows and the header make 2147483640 bytes. */
+        {2, 268435450, 1},
+        {2, 268435451, 0},
+        /* Top-down rows: the pixel area, -2147483644 bytes, stays within 32 bits;
+           -2147483648 is the end of the range. */
+        {1, -536870911, 1},
+        {1, -536870912, 0},
+        /* The widest row buffer, 3 x 715827849 + 100 = 2147483647 bytes, with one
+           row of 2147483548 bytes and the header; two rows are too many. */
+        {715827849, 1, 1},
+        {715827849, 2, 0},
+        {715827850, 1, 0},
+        /* The narrowest: 3 x -33 + 100 = 1 byte of row buffer; -34 gives -2. */
+        {-33, 1, 1},
+        {-34, 1, 0},
         /* No pixel at all: a stride or a height of 0. */
         {0, 0x7FFFFFFF, 1},
         {-1, 268435456, 1},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <iterator>
+
 #include "text/text.h"
 #include "test_support.h"
 
@@ -81,7 +83,7 @@ static const SyntheticFont SYNTHETIC_FONTS[] = {
 enum { SYNTHETIC_ACCEPTED = 5 };
 
 TEST_F(FontCatalogueTest, CountingPassCountsTrueTypeFacesWithoutAtSign) {
-    Enumerate(SYNTHETIC_FONTS, sizeof(SYNTHETIC_FONTS) / sizeof(SYNTHETIC_FONTS[0]));
+    Enumerate(SYNTHETIC_FONTS, std::size(SYNTHETIC_FONTS));
     EXPECT_EQ(SYNTHETIC_ACCEPTED, fontCount);
     EXPECT_EQ(nullptr, fontEntries);
 }
@@ -94,7 +96,7 @@ struct LookupCase {
 
 TEST_F(FontCatalogueTest, LookupsMatchWholeNamesBytewiseFirstRecordWins) {
     StartFilling(SYNTHETIC_ACCEPTED + 5);
-    Enumerate(SYNTHETIC_FONTS, sizeof(SYNTHETIC_FONTS) / sizeof(SYNTHETIC_FONTS[0]));
+    Enumerate(SYNTHETIC_FONTS, std::size(SYNTHETIC_FONTS));
     ASSERT_EQ(SYNTHETIC_ACCEPTED, fontCount);
     EXPECT_STREQ("Arial", fontEntries[0].faceName);
     EXPECT_STREQ("MS Gothic", fontEntries[1].faceName);
@@ -129,7 +131,7 @@ TEST_F(FontCatalogueTest, LookupsMatchWholeNamesBytewiseFirstRecordWins) {
 TEST_F(FontCatalogueTest, FillingPassStopsAtTheEndOfTheBlock) {
     /* More faces arrive than the block was made for. */
     StartFilling(2);
-    Enumerate(SYNTHETIC_FONTS, sizeof(SYNTHETIC_FONTS) / sizeof(SYNTHETIC_FONTS[0]));
+    Enumerate(SYNTHETIC_FONTS, std::size(SYNTHETIC_FONTS));
     EXPECT_EQ(2, fontCount);
     EXPECT_TRUE(GuardIntact());
     EXPECT_EQ(0x31, FontPitchAndFamily("MS Gothic"));
@@ -139,7 +141,7 @@ TEST_F(FontCatalogueTest, FillingPassStopsAtTheEndOfTheBlock) {
 TEST_F(FontCatalogueTest, WithoutABlockTheCatalogueStaysEmpty) {
     /* The state a build leaves when its block cannot be allocated. */
     fontPass = 1;
-    Enumerate(SYNTHETIC_FONTS, sizeof(SYNTHETIC_FONTS) / sizeof(SYNTHETIC_FONTS[0]));
+    Enumerate(SYNTHETIC_FONTS, std::size(SYNTHETIC_FONTS));
     EXPECT_EQ(0, fontCount);
     EXPECT_EQ(0, FontPitchAndFamily("Arial"));
     EXPECT_EQ(0, FontCharSet("MS Gothic"));

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "chart/chart.h"
 #include "dialogs/dialogs.h"
 #include "settings/settings.h"
+#include "test_support.h"
 
 struct Date {
     int year, month, day;
@@ -81,8 +83,16 @@ TEST(PairScores, YearsAtTheLimitOfADamagedFileStillGiveScores) {
     SetDates({2147483647, 7, 6}, {-2147483647 - 1, 11, 16});
     int physical = -1000, emotional = -1000;
     PairScores(nullptr, &physical, &emotional);
-    EXPECT_GE(physical, 0);
-    EXPECT_GE(emotional, 0);
+    /* The target year is the larger year plus 2, wrapped to -2147483647; the
+       scores follow from the two day counts to its December by the score rules,
+       remainders taking the sign of the day count. */
+    int target = -2147483647;
+    int male = DaysFromBirth(2147483647, 7, 6, target, 12);
+    int female = DaysFromBirth(-2147483647 - 1, 11, 16, target, 12);
+    int d = abs(male % 23 - female % 23), a = abs(male % 28 - female % 28);
+    SCOPED_TRACE("day counts " + std::to_string(male) + " and " + std::to_string(female));
+    EXPECT_EQ(physical, d <= 11 ? (12 - d) * 200 / 24 : (d - 12) * 200 / 24);
+    EXPECT_EQ(emotional, a <= 14 ? (2900 - 200 * a) / 29 : (200 * a - 2700) / 29);
 }
 
 /* ---- The result lines ------------------------------------------------------------------- */
@@ -92,16 +102,6 @@ static std::vector<unsigned char> Cp932(const wchar_t* text) {
     char bytes[512];
     int length = WideCharToMultiByte(932, 0, text, -1, bytes, sizeof(bytes), nullptr, nullptr);
     return std::vector<unsigned char>(bytes, bytes + (length > 0 ? length - 1 : 0));
-}
-
-static std::string Hex(const std::vector<unsigned char>& bytes) {
-    std::string text;
-    char one[4];
-    for (unsigned char b : bytes) {
-        snprintf(one, sizeof(one), "%02x ", b);
-        text += one;
-    }
-    return text;
 }
 
 /* The line as formatted, up to its NUL; the rest of the buffer is poisoned first. */

@@ -32,15 +32,6 @@ static std::vector<int> Ints(const std::vector<unsigned char>& bytes) {
     return values;
 }
 
-/* A directory whose path, with its trailing separator, is exactly `length` characters. */
-static std::string DirectoryOfLength(const TempDir& base, size_t length) {
-    std::string path = base.path;
-    size_t padding = length - path.size() - 1;
-    path += std::string(padding, 'd') + "\\";
-    CreateDirectoryA(path.c_str(), nullptr);
-    return path;
-}
-
 TEST(LoadSettings, NoFileGivesDefaultsAndCreatesNothing) {
     TempDir dir;
     memset(&BioSettings, 0x5A, sizeof(BioSettings));

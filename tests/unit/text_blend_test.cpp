@@ -216,6 +216,33 @@ TEST_F(LabelFastPath, DrawLabelMatchesAtEveryOffsetAcrossTheEdges) {
     }
 }
 
+/* Glyphs of the installed face whose ink reaches a pixel past the black box that
+   their metrics give (antialiased edges), moved one pixel at a time across both
+   edges of the image: where only that pixel lands, the label made only where it
+   lands must still hold the glyph. The labels are upright and never italic. */
+TEST_F(LabelFastPath, GlyphsInkingPastTheirMetricsMatchAtEveryOffset) {
+    const struct {
+        const char* name;
+        const char* text;
+        int fontHeight;
+    } cases[] = {
+        {"A at 9 pixels", "A", 9},
+        {"O at 9 pixels", "O", 9},
+        {"% at 11 pixels", "%", 11},
+        {"a wide final letter", "VW", 13},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int dx = -40; dx <= 40; dx++) {
+            SCOPED_TRACE("at " + std::to_string(dx));
+            TestImage fast(30, 20, 24, 40), plain(30, 20, 24, 40);
+            DrawLabel(host.hwnd, fast.dib, c.text, dx, 0, 30, 20, 200, 90, 10, c.fontHeight);
+            PlainDrawLabel(host.hwnd, plain.dib, c.text, dx, 0, 30, 20, 200, 90, 10, c.fontHeight);
+            ASSERT_TRUE(SameBytes(WithGuard(plain), WithGuard(fast)));
+        }
+    }
+}
+
 /* Measured once on the window, the text is placed as when measured again on
    the surface, at every angle. */
 TEST_F(LabelFastPath, RenderTextDibMatchesThePlainRaster) {
@@ -269,14 +296,21 @@ TEST(FontCatalogueBuild, OneEnumerationGivesTheRecordsOfTwo) {
     ReleaseDC(host.hwnd, dc);
     ASSERT_FALSE(expected.empty());
     const int count = (int)expected.size();
-    /* The first block is sized from the last build's count: too small (a
-       second enumeration makes room), the first guess, exact, too large. */
+    /* The first block is sized from the last build's count and holds SPARE records
+       more: faces it has no room for are missed, and a second enumeration makes
+       room for them. Misses of none, one, as many as the spares and one more. */
+    enum { SPARE = 5 };
+    ASSERT_GT(count, 2 * SPARE + 1) << "too few faces installed for the rows below";
     const struct {
         const char* name;
         int hint;
     } hints[] = {{"one face expected", 1},
                  {"none expected", 0},
-                 {"one face too few", count - 1},
+                 {"one face too few: a spare record takes it", count - 1},
+                 {"full to the last spare record", count - SPARE},
+                 {"one face missed", count - SPARE - 1},
+                 {"as many faces missed as there are spares", count - 2 * SPARE},
+                 {"one more face missed than there are spares", count - 2 * SPARE - 1},
                  {"exact", count},
                  {"far too many", 5000}};
     int saved = fontCountHint;
@@ -286,13 +320,13 @@ TEST(FontCatalogueBuild, OneEnumerationGivesTheRecordsOfTwo) {
         EXPECT_EQ(1, BuildFontCatalogue(host.hwnd));
         ASSERT_NE(nullptr, fontEntries);
         ASSERT_EQ(count, fontCount);
-        EXPECT_EQ(count + 5, fontCapacity);
+        EXPECT_EQ(count + SPARE, fontCapacity);
         EXPECT_EQ(count, fontCountHint);
         std::vector<unsigned char> want((unsigned char*)expected.data(),
                                         (unsigned char*)(expected.data() + count));
         std::vector<unsigned char> got((unsigned char*)fontEntries,
-                                       (unsigned char*)(fontEntries + count + 5));
-        std::vector<unsigned char> spare(5 * sizeof(FontEntry), 0);
+                                       (unsigned char*)(fontEntries + count + SPARE));
+        std::vector<unsigned char> spare(SPARE * sizeof(FontEntry), 0);
         want.insert(want.end(), spare.begin(), spare.end());
         EXPECT_TRUE(SameBytes(want, got));
         FreeFontCatalogue();

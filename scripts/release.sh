@@ -1,0 +1,22 @@
+#!/bin/bash
+# release.sh [BUILD_DIR]: installs what is missing, configures BUILD_DIR
+# (default build/) as the test command's plain build, makes the release there
+# (the CMake target "release": vy_bio.dll and biohost.exe and nothing else are
+# built for it) and copies it into dist/: vy_bio-VERSION-win32.zip and the two
+# binaries' .debug files.
+set -e
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-$root/build}
+"$root/scripts/install-deps.sh"
+if [ -n "$(git -C "$root" status --porcelain 2>/dev/null)" ]; then
+  echo "release: the checkout has uncommitted changes; the zip is dated from the last" \
+    "commit but holds them" >&2
+fi
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+  -DBIO_WERROR=ON -DBIO_CHECKED=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target release
+mkdir -p "$root/dist"
+for file in "$build"/dist/*.zip "$build"/dist/*.debug; do
+  cp "$file" "$root/dist/"
+  echo "dist/$(basename "$file")"
+done

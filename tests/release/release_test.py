@@ -1,0 +1,340 @@
+#!/usr/bin/env python3
+"""The release, checked as its users meet it.
+
+usage: release_test.py CHECK --build DIR --source DIR --version X.Y.Z --zip ZIP
+                       --build-type TYPE --werror ON|OFF
+
+CHECK is one of
+  zip           the files and nothing else, their dates from the commit, the sums,
+                no debug sections (the debug files beside the zip, linked by name
+                and CRC), the version resources read back under Wine, and the DLL's
+                export, import and relocation tables as the build's DLL;
+  standalone    the zip unpacked into a new Wine prefix's C:\\Program Files\\vy_bio\\
+                with drive Z: (the Unix root, and so the build tree) removed:
+                render, title, info and compat as from the build tree, --version;
+  reproducible  a second build of a copy of the checkout in another directory
+                gives the same zip and debug files, byte for byte;
+  install       cmake --install into a temporary prefix, HOME a temporary folder:
+                DIR/bin/biohost render from elsewhere gives the build tree's
+                pixels, sets up its Wine prefix once and reuses it."""
+import argparse
+import calendar
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import time
+import zipfile
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+FILES = ["vy_bio.dll", "biohost.exe", "README.txt", "LICENSE", "SHA256SUMS"]
+DESCRIPTIONS = {
+    "vy_bio.dll": ("생체 리듬 그래프 필터 플러그인", "Biorhythm chart filter plug-in", 2),
+    "biohost.exe": ("생체 리듬 플러그인 시험용 호스트", "Biorhythm plug-in test host", 1),
+}
+# Commands whose output must be the same from the zip and from the build tree.
+COMMANDS = [
+    ["render", "--out", "chart.bmp"],
+    ["render", "--out", "chart.bmp", "--size", "777x333", "--birth", "1985-02-28",
+     "--month", "2010-12", "--background", "250,240,200"],
+    ["title"],
+    ["info", "--birth", "1985-02-28", "--month", "2010-12"],
+    ["compat", "--man", "1970-07-06", "--woman", "1985-02-28"],
+]
+
+failures = []
+
+
+def check(ok, what, got=None):
+    if not ok:
+        failures.append(what if got is None else "%s; got %r" % (what, got))
+        print("FAIL: " + failures[-1], file=sys.stderr)
+
+
+def run(command, **kwargs):
+    kwargs.setdefault("timeout", 300)
+    return subprocess.run(command, capture_output=True, **kwargs)
+
+
+def fresh_dir(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def commit_time(source):
+    epoch = os.environ.get("SOURCE_DATE_EPOCH")
+    if epoch:
+        return int(epoch)
+    out = run(["git", "-C", source, "log", "-1", "--format=%ct"], check=True).stdout
+    return int(out.strip())
+
+
+def unpack(zip_path, into):
+    with zipfile.ZipFile(zip_path) as archive:
+        archive.extractall(into)
+
+
+def stop_prefix(prefix):
+    subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=prefix),
+                   capture_output=True)
+
+
+def wine_biohost(prefix, program, arguments, cwd):
+    """biohost.exe as the wrapper runs it: UTF-8 text, the host's Korean locale."""
+    env = dict(os.environ, BIOHOST_UTF8="1", BIO_WINE_LOCALE="ko_KR.UTF-8")
+    return run([os.path.join(ROOT, "scripts", "wine-run"), prefix, program] + arguments, cwd=cwd,
+               env=env)
+
+
+def build_tree_run(args, arguments, cwd):
+    """The build tree's biohost.exe in the build tree's prefix."""
+    return wine_biohost(os.path.join(args.build, "wineprefix"),
+                        os.path.join(args.build, "bin", "biohost.exe"), arguments, cwd)
+
+
+def objdump(flag, path):
+    return run(["i686-w64-mingw32-objdump", flag, path], check=True).stdout.decode()
+
+
+def sections(path):
+    names = []
+    for line in objdump("-h", path).splitlines():
+        fields = line.split()
+        if len(fields) > 1 and fields[0].isdigit():
+            names.append(fields[1])
+    return names
+
+
+def tables(path):
+    """What objdump -p shows from the import table on: imports, exports, relocations."""
+    dump = objdump("-p", path)
+    return dump[dump.find("There is an import table"):]
+
+
+def check_zip(args):
+    unpacked = fresh_dir(os.path.join(args.build, "release-test", "zip"))
+    with zipfile.ZipFile(args.zip) as archive:
+        entries = archive.infolist()
+        archive.extractall(unpacked)
+    check([e.filename for e in entries] == FILES, "the zip holds %s in that order" % FILES,
+          [e.filename for e in entries])
+    stamp = time.gmtime(commit_time(args.source))[:6]
+    # Zip times count in steps of two seconds.
+    expected = stamp[:5] + (stamp[5] - stamp[5] % 2,)
+    for entry in entries:
+        check(entry.date_time == expected, "%s dated from the commit %s" % (entry.filename,
+                                                                          expected),
+              entry.date_time)
+
+    def read(name):
+        with open(os.path.join(unpacked, name), "rb") as f:
+            return f.read()
+
+    sums = "".join("%s  %s\n" % (hashlib.sha256(read(name)).hexdigest(), name)
+                   for name in FILES[:-1])
+    check(read("SHA256SUMS").decode() == sums, "SHA256SUMS lists the other four files",
+          read("SHA256SUMS"))
+    with open(os.path.join(ROOT, "LICENSE"), "rb") as f:
+        check(read("LICENSE") == f.read(), "LICENSE is the checkout's")
+    readme = read("README.txt")
+    text = readme[3:].decode("utf-8")
+    check(readme.startswith(b"\xef\xbb\xbf"), "README.txt starts with a UTF-8 byte order mark")
+    check(b"\n" not in readme.replace(b"\r\n", b""), "README.txt has CR LF line ends only")
+    check(args.version in text.splitlines()[0], "README.txt names version " + args.version,
+          text.splitlines()[0])
+    check(0 <= text.find("== 한국어 ==") < text.find("== English =="),
+          "README.txt: Korean first, then English")
+
+    for name in FILES[:2]:
+        binary = os.path.join(unpacked, name)
+        names = sections(binary)
+        check(not [s for s in names if s.startswith(".debug")], name + " has no debug sections",
+              names)
+        debug = os.path.join(os.path.dirname(args.zip), name + ".debug")
+        check(".debug_info" in sections(debug), name + ".debug beside the zip has .debug_info")
+        dumped = os.path.join(unpacked, name + ".link")
+        run(["i686-w64-mingw32-objcopy", "--dump-section", ".gnu_debuglink=" + dumped, binary,
+             os.path.join(unpacked, name + ".copy")])
+        with open(dumped, "rb") as f:
+            link = f.read()
+        with open(debug, "rb") as f:
+            crc = zlib.crc32(f.read())
+        check(link.split(b"\0")[0] == (name + ".debug").encode() and
+              int.from_bytes(link[-4:], "little") == crc,
+              name + " links its debug file by name and CRC", link)
+
+    # The build's DLL is the one every other test checks; the release's must not differ.
+    dll = os.path.join(unpacked, "vy_bio.dll")
+    tables_run = run([os.path.join(ROOT, "scripts", "check-dll-tables.sh"), dll])
+    check(tables_run.returncode == 0, "the zip's DLL exports its contract and imports system "
+          "DLLs only", tables_run.stdout + tables_run.stderr)
+    check(tables(dll) == tables(os.path.join(args.build, "bin", "vy_bio.dll")),
+          "the zip's DLL has the build's import, export and relocation tables")
+
+    for name, (korean, english, file_type) in DESCRIPTIONS.items():
+        version = args.version + ".0"
+        expected = ["fixed %s %s %d" % (version, version, file_type),
+                    "translation 0412 1200", "translation 0409 1200"]
+        for block, description in (("041204b0", korean), ("040904b0", english)):
+            for key, value in (("FileDescription", description), ("FileVersion", args.version),
+                               ("InternalName", name),
+                               ("LegalCopyright", "Copyright (c) 2026 vy_bio contributors, "
+                                                  "MIT License"),
+                               ("OriginalFilename", name), ("ProductName", "vy_bio"),
+                               ("ProductVersion", args.version)):
+                expected.append("%s %s=%s" % (block, key, value))
+        result = run([os.path.join(ROOT, "scripts", "wine-run"),
+                      os.path.join(args.build, "wineprefix"),
+                      os.path.join(args.build, "bin", "version_info.exe"),
+                      os.path.join(unpacked, name)])
+        got = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n").splitlines()
+        check(result.returncode == 0 and got == expected,
+              "%s's version resource reads back as %s" % (name, expected),
+              (got, result.stderr[-300:]))
+
+
+def check_standalone(args):
+    base = fresh_dir(os.path.join(args.build, "release-test", "standalone"))
+    prefix = os.path.join(base, "prefix")
+    setup = run([os.path.join(ROOT, "scripts", "wine-prefix.sh"), prefix], timeout=600)
+    check(setup.returncode == 0, "a new Wine prefix", setup.stderr[-500:])
+    # Without drive Z: nothing outside the prefix's drive C: is reachable.
+    os.remove(os.path.join(prefix, "dosdevices", "z:"))
+    unpack(args.zip, os.path.join(prefix, "drive_c", "Program Files", "vy_bio"))
+    work = fresh_dir(os.path.join(prefix, "drive_c", "work"))
+    tree = fresh_dir(os.path.join(base, "tree"))
+    program = r"C:\Program Files\vy_bio\biohost.exe"
+    try:
+        for arguments in COMMANDS:
+            alone = wine_biohost(prefix, program, arguments, work)
+            built = build_tree_run(args, arguments, tree)
+            what = " ".join(arguments)
+            check(alone.returncode == 0 and built.returncode == 0,
+                  what + " succeeds from the zip and the build tree",
+                  (alone.returncode, alone.stderr, built.returncode, built.stderr))
+            check(alone.stdout == built.stdout, what + " prints what the build tree's prints",
+                  (alone.stdout, built.stdout))
+            if arguments[0] == "render":
+                with open(os.path.join(work, "chart.bmp"), "rb") as a, \
+                        open(os.path.join(tree, "chart.bmp"), "rb") as b:
+                    check(a.read() == b.read(), what + ": the same image bytes")
+        version = wine_biohost(prefix, program, ["--version"], work)
+        expected = ("biohost %s (C:\\Program Files\\vy_bio\\biohost.exe)\n"
+                    "plug-in %s (C:\\Program Files\\vy_bio\\vy_bio.dll)\n" %
+                    (args.version, args.version))
+        check(version.returncode == 0 and version.stdout.decode() == expected,
+              "--version shows " + args.version + " for both", (version.stdout, version.stderr))
+    finally:
+        stop_prefix(prefix)
+
+
+def check_reproducible(args):
+    base = fresh_dir(os.path.join(args.build, "release-test", "reproducible"))
+    # A copy of the checkout at a path of another length, and its own build tree.
+    source = os.path.join(base, "a", "checkout", "in", "another", "place")
+    listed = run(["git", "-C", args.source, "ls-files", "-z", "--cached", "--others",
+                  "--exclude-standard"], check=True).stdout.split(b"\0")
+    for name in filter(None, listed):
+        path = os.path.join(args.source, name.decode())
+        if os.path.isfile(path):
+            os.makedirs(os.path.dirname(os.path.join(source, name.decode())), exist_ok=True)
+            shutil.copy2(path, os.path.join(source, name.decode()))
+    build = os.path.join(base, "build")
+    env = dict(os.environ, SOURCE_DATE_EPOCH=str(commit_time(args.source)))
+    configure = run(["cmake", "-S", source, "-B", build,
+                     "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(source, "cmake", "mingw-i686.cmake"),
+                     "-DCMAKE_BUILD_TYPE=" + args.build_type, "-DBIO_WERROR=" + args.werror,
+                     "-DBIO_CHECKED=OFF", "-DBIO_TESTS=OFF"], env=env)
+    check(configure.returncode == 0, "the second build configures", configure.stderr[-800:])
+    # Only the release and what it needs: vy_bio.dll and biohost.exe.
+    made = run(["cmake", "--build", build, "-j4", "--target", "release"], env=env, timeout=900)
+    check(made.returncode == 0, "the second build makes its release",
+          (made.stdout[-800:], made.stderr[-800:]))
+    if failures:
+        return
+    first = os.path.dirname(args.zip)
+    second = os.path.join(build, "dist")
+    for name in (os.path.basename(args.zip), "vy_bio.dll.debug", "biohost.exe.debug"):
+        with open(os.path.join(first, name), "rb") as a, open(os.path.join(second, name),
+                                                              "rb") as b:
+            one, two = a.read(), b.read()
+        at = next((i for i, (x, y) in enumerate(zip(one, two)) if x != y), min(len(one),
+                                                                                len(two)))
+        check(one == two, name + " is the same from both builds",
+              "first difference at byte %d of %d and %d" % (at, len(one), len(two)))
+    if not failures:
+        shutil.rmtree(base, ignore_errors=True)
+
+
+def check_install(args):
+    base = fresh_dir(os.path.join(args.build, "release-test", "install"))
+    installed = os.path.join(base, "usr")
+    home = fresh_dir(os.path.join(base, "home"))
+    elsewhere = fresh_dir(os.path.join(base, "elsewhere"))
+    result = run(["cmake", "--install", args.build, "--prefix", installed])
+    check(result.returncode == 0, "cmake --install", result.stderr)
+    files = sorted(os.path.relpath(os.path.join(d, f), installed)
+                   for d, _, names in os.walk(installed) for f in names)
+    expected = sorted(["bin/biohost", "share/doc/vy_bio/LICENSE"] +
+                      ["lib/vy_bio/" + f for f in ("vy_bio.dll", "biohost.exe", "wine-run",
+                                                   "wine-prefix.sh", "prefix-registry.sh",
+                                                   "private-locale.sh")])
+    check(files == expected, "the installed files", files)
+    with zipfile.ZipFile(args.zip) as archive:
+        with open(os.path.join(installed, "lib", "vy_bio", "vy_bio.dll"), "rb") as f:
+            check(f.read() == archive.read("vy_bio.dll"), "the installed DLL is the release's")
+
+    built = build_tree_run(args, ["render", "--out", "built.bmp"], elsewhere)
+    check(built.returncode == 0, "the build tree renders", built.stderr)
+    env = dict(os.environ, HOME=home)
+    for variable in ("XDG_DATA_HOME", "BIOHOST_PREFIX", "BIOHOST_BUILD", "BIO_WINE_LOCALE"):
+        env.pop(variable, None)
+    prefix = os.path.join(home, ".local", "share", "biohost", "wineprefix")
+    biohost = os.path.join(installed, "bin", "biohost")
+    # Run as a user's symlink to it would run it: found relative to the real file.
+    link = os.path.join(base, "bin-of-the-user", "biohost")
+    os.makedirs(os.path.dirname(link))
+    os.symlink(biohost, link)
+    try:
+        for run_number, (program, notice) in enumerate(
+                ((biohost, "biohost: setting up the Wine prefix in %s" % prefix), (link, None))):
+            out = "run%d.bmp" % run_number
+            result = run([program, "render", "--out", out], cwd=elsewhere, env=env, timeout=600)
+            err = result.stderr.decode()
+            check(result.returncode == 0, "installed biohost render, run %d" % run_number, err)
+            if notice:
+                check(len(err.splitlines()) == 1 and err.startswith(notice),
+                      "the first run says in one line that it sets up the prefix", err)
+                stamp = os.stat(os.path.join(prefix, ".biohost-ready")).st_mtime_ns
+            else:
+                check(err == "", "a second run reuses the prefix silently", err)
+                check(os.stat(os.path.join(prefix, ".biohost-ready")).st_mtime_ns == stamp,
+                      "a second run leaves the prefix as it was")
+            with open(os.path.join(elsewhere, out), "rb") as a, \
+                    open(os.path.join(elsewhere, "built.bmp"), "rb") as b:
+                check(a.read() == b.read(), "run %d gives the build tree's pixels" % run_number)
+    finally:
+        stop_prefix(prefix)
+    if not failures:
+        shutil.rmtree(base, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("check", choices=["zip", "standalone", "reproducible", "install"])
+    for option in ("--build", "--source", "--version", "--zip", "--build-type", "--werror"):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+    args.build, args.source, args.zip = map(os.path.abspath, (args.build, args.source, args.zip))
+    {"zip": check_zip, "standalone": check_standalone, "reproducible": check_reproducible,
+     "install": check_install}[args.check](args)
+    if failures:
+        sys.exit("%d check(s) failed" % len(failures))
+    print("release %s: all checks passed" % args.check)
+
+
+if __name__ == "__main__":
+    main()

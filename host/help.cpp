@@ -83,6 +83,12 @@ static const CommandHelp COMMANDS[] = {
      "%dll"
      "example:\n"
      "  biohost title\n"},
+    {"--version", "biohost --version [--dll PATH]",
+     "Prints biohost's version and the plug-in's, each from its file's version resource,\n"
+     "with the file's path.\n"
+     "%dll"
+     "example:\n"
+     "  biohost --version\n"},
     {"help", "biohost help [COMMAND]",
      "Explains every command, or one; COMMAND --help does the same.\n"
      "example:\n"

@@ -98,8 +98,7 @@ TEST(Biohost, SettingsDirectoriesUpToTheLongestUsableLength) {
         /* A backslash before the closing quote is doubled, or it would escape the quote. */
         std::string given = row.separatorGiven ? dir + "\\" : dir.substr(0, dir.size() - 1);
         std::string out = base.File("c.bmp");
-        ProcessRun run = RunBiohost("render --out \"" + out + "\" --settings-dir \"" + given +
-                                    "\" --birth 1985-02-28");
+        ProcessRun run = RunBiohost("set --settings-dir \"" + given + "\" --birth 1985-02-28");
         if (row.usable) {
             EXPECT_EQ(0u, run.exitCode) << run.err;
             std::vector<unsigned char> saved = ReadFileBytes(dir + "vy_bio.dat");

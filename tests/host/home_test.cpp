@@ -367,6 +367,7 @@ TEST(BiohostHelp, ExplainsEveryOptionWithAnExample) {
         {"info", {"--birth", "--month", "--json", "--csv", "--plot", "--settings-dir"}},
         {"compat", {"--man", "--woman", "--json"}},
         {"title", {"--dll"}},
+        {"--version", {"--dll"}},
         {"help", {}},
     };
     BiohostRun all = RunBiohost("help");

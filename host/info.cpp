@@ -6,68 +6,9 @@
 #include <string.h>
 
 #include "host.h"
+#include "month_report.h"
 #include "text_out.h"
-#include "../chart/chart.h"
 #include "../settings/settings.h"
-
-static const char* const CYCLE_NAMES[3] = {"physical", "emotional", "intellectual"};
-
-enum { MAX_MONTH_DAYS = 31 };
-
-/* Day d of the month is the chart's column at t = d - 1 days from its left
-   edge: the day count runs to the start of the month, so the first day starts
-   at the left edge and the last one ends where the curves end. */
-static double DayStartPercent(int cycle, int phase, int day) {
-    return CurveSine(&ChartCurves[cycle], phase, (double)(day - 1)) * 100.0;
-}
-
-struct MonthReport {
-    int birth[3], month[2];
-    int monthDays, dayCount;
-    int phases[3];
-    double percent[3][MAX_MONTH_DAYS + 1]; /* [cycle][day], day 1 to monthDays */
-    /* Per cycle, the days on which the curve crosses the zero line (from the
-       start of the day up to the start of the next), and the days whose value
-       is a high or a low peak among its neighbours. */
-    int critical[3][MAX_MONTH_DAYS], criticalCount[3];
-    int high[3][MAX_MONTH_DAYS], highCount[3];
-    int low[3][MAX_MONTH_DAYS], lowCount[3];
-};
-
-static void BuildReport(MonthReport* report) {
-    const BioSettingsRecord* s = &BioSettings;
-    report->birth[0] = s->birthYear;
-    report->birth[1] = s->birthMonth;
-    report->birth[2] = s->birthDay;
-    report->month[0] = s->viewYear;
-    report->month[1] = s->viewMonth;
-    report->monthDays = MonthDays[ClampMonth(s->viewMonth)];
-    report->dayCount =
-        DaysFromBirth(s->birthYear, s->birthMonth, s->birthDay, s->viewYear, s->viewMonth);
-    CyclePhaseSet phases = CyclePhases(report->dayCount);
-    report->phases[0] = phases.physical;
-    report->phases[1] = phases.emotional;
-    report->phases[2] = phases.intellectual;
-    for (int c = 0; c < 3; c++) {
-        int phase = report->phases[c];
-        report->criticalCount[c] = report->highCount[c] = report->lowCount[c] = 0;
-        for (int day = 1; day <= report->monthDays; day++) {
-            double value = DayStartPercent(c, phase, day);
-            double before = DayStartPercent(c, phase, day - 1);
-            double after = DayStartPercent(c, phase, day + 1);
-            report->percent[c][day] = value;
-            if (value == 0.0 || (value < 0.0) != (after < 0.0)) {
-                report->critical[c][report->criticalCount[c]++] = day;
-            }
-            if (value > before && value >= after && value > 0.0) {
-                report->high[c][report->highCount[c]++] = day;
-            }
-            if (value < before && value <= after && value < 0.0) {
-                report->low[c][report->lowCount[c]++] = day;
-            }
-        }
-    }
-}
 
 /* "2, 13, 25"; empty for no days. */
 static void FormatDays(const int* days, int count, char* text, size_t size) {

@@ -1,6 +1,7 @@
 /* view_status: reads a running "biohost view" window from outside its
    process and prints, in UTF-8:
-     client LEFT TOP WIDTH HEIGHT   its client area, in screen coordinates
+     client LEFT TOP WIDTH HEIGHT ACTIVE   its client area in screen
+                                          coordinates, 1 when it is active
    and then the text of its status bar, line by line. Exit status 1 when there
    is no such window. (Wine keeps a menu's items in the process that made
    it, so the menu bar cannot be read from here.) A window that does not answer within 5 s is given
@@ -31,8 +32,9 @@ int main(void) {
         return 1;
     }
     WCHAR line[1100];
-    _snwprintf(line, sizeof(line) / sizeof(line[0]), L"client %ld %ld %ld %ld\n", origin.x,
-               origin.y, client.right - client.left, client.bottom - client.top);
+    _snwprintf(line, sizeof(line) / sizeof(line[0]), L"client %ld %ld %ld %ld %d\n", origin.x,
+               origin.y, client.right - client.left, client.bottom - client.top,
+               GetForegroundWindow() == window);
     line[sizeof(line) / sizeof(line[0]) - 1] = 0;
     WriteUtf8(line);
     /* The control's lines end in CR LF; the reader gets plain line feeds. */

@@ -1,11 +1,11 @@
 /* view_status: reads a running "biohost view" window from outside its
-   process and prints, in UTF-8:
-     client LEFT TOP WIDTH HEIGHT ACTIVE   its client area in screen
-                                          coordinates, 1 when it is active
-   and then the text of its status bar, line by line. Exit status 1 when there
-   is no such window. (Wine keeps a menu's items in the process that made
-   it, so the menu bar cannot be read from here.) A window that does not answer within 5 s is given
-   up. */
+   process and prints, in UTF-8, a line
+     client LEFT TOP WIDTH HEIGHT ACTIVE
+   (its client area in screen coordinates, ACTIVE 1 when Wine has it as the
+   active window), then the text of its status bar, line by line. Exit status
+   1 when there is no such window; a window that does not answer within 5 s is
+   given up. (The menu bar is not printed: under Wine it does not read back
+   from another process.) */
 #include <windows.h>
 #include <stdio.h>
 

@@ -86,6 +86,21 @@ static void UpdateWindowTitle(void) {
     SetWindowTextW(viewWindow, text);
 }
 
+/* printf at *used into text, which stays terminated; a text that fills it
+   is cut short. */
+static void Append(char* text, size_t size, size_t* used, const char* format, ...) {
+    if (*used + 1 >= size) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(text + *used, size - *used, format, args);
+    va_end(args);
+    if (n > 0) {
+        *used += (size_t)n < size - *used ? (size_t)n : size - *used - 1;
+    }
+}
+
 /* The month shown, brought into the range the dialog keeps, for its dates. */
 static int ShownMonth(void) {
     return ClampMonth(shownReport.month[1]);
@@ -102,20 +117,19 @@ static void DayStatus(double t, char* text, size_t size) {
     if (day > r->monthDays) {
         day = r->monthDays;
     }
-    int n = snprintf(text, size, "%s %04d-%02d-%02d, day %d of %d\r\n",
-                     WEEKDAY_NAMES[Weekday(r->month[0], month, day)], r->month[0], month, day, day,
-                     r->monthDays);
-    const char* separator = "";
-    for (int c = 0; c < 3 && n >= 0 && (size_t)n < size; c++) {
+    size_t used = 0;
+    Append(text, size, &used, "%s %04d-%02d-%02d, day %d of %d\r\n",
+           WEEKDAY_NAMES[Weekday(r->month[0], month, day)], r->month[0], month, day, day,
+           r->monthDays);
+    for (int c = 0; c < 3; c++) {
         char percent[32];
         FormatPercent(CyclePercent(r, c, t), percent, sizeof(percent));
-        n += snprintf(text + n, size - (size_t)n, "%s%s %s%%", separator, CYCLE_NAMES[c], percent);
-        separator = "   ";
+        Append(text, size, &used, "%s%s %s%%", c == 0 ? "" : "   ", CYCLE_NAMES[c], percent);
     }
-    separator = "   crossing zero: ";
-    for (int c = 0; c < 3 && n >= 0 && (size_t)n < size; c++) {
+    const char* separator = "   crossing zero: ";
+    for (int c = 0; c < 3; c++) {
         if (IsCriticalDay(r, c, day)) {
-            n += snprintf(text + n, size - (size_t)n, "%s%s", separator, CYCLE_NAMES[c]);
+            Append(text, size, &used, "%s%s", separator, CYCLE_NAMES[c]);
             separator = ", ";
         }
     }
@@ -125,22 +139,22 @@ static void DayStatus(double t, char* text, size_t size) {
 static void MonthStatus(char* text, size_t size) {
     const MonthReport* r = &shownReport;
     const char* monthName = MONTH_NAMES[ShownMonth()];
-    int n = snprintf(text, size,
-                     "%s %04d: %d days, day count %d from the birth date %04d-%02d-%02d\r\n"
-                     "critical days:",
-                     monthName, r->month[0], r->monthDays, r->dayCount, r->birth[0], r->birth[1],
-                     r->birth[2]);
-    for (int c = 0; c < 3 && n >= 0 && (size_t)n < size; c++) {
-        n += snprintf(text + n, size - (size_t)n, "%s %s", c == 0 ? "" : ";", CYCLE_NAMES[c]);
+    size_t used = 0;
+    Append(text, size, &used,
+           "%s %04d: %d days, day count %d from the birth date %04d-%02d-%02d\r\ncritical days:",
+           monthName, r->month[0], r->monthDays, r->dayCount, r->birth[0], r->birth[1],
+           r->birth[2]);
+    for (int c = 0; c < 3; c++) {
+        Append(text, size, &used, "%s %s", c == 0 ? "" : ";", CYCLE_NAMES[c]);
         if (r->criticalCount[c] == 0) {
-            n += snprintf(text + n, size - (size_t)n, " none");
+            Append(text, size, &used, " none");
         }
-        for (int i = 0; i < r->criticalCount[c] && n >= 0 && (size_t)n < size; i++) {
-            /* The month's abbreviation once per cycle: "Jun 7, 18". */
+        /* The month's abbreviation once per cycle: "Jun 7, 18". */
+        for (int i = 0; i < r->criticalCount[c]; i++) {
             if (i == 0) {
-                n += snprintf(text + n, size - (size_t)n, " %.3s %d", monthName, r->critical[c][i]);
+                Append(text, size, &used, " %.3s %d", monthName, r->critical[c][i]);
             } else {
-                n += snprintf(text + n, size - (size_t)n, ", %d", r->critical[c][i]);
+                Append(text, size, &used, ", %d", r->critical[c][i]);
             }
         }
     }

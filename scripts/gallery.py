@@ -89,6 +89,9 @@ def view_picture(settings):
     wait_for("the first render", lambda: "rendered" in host.stdout.readline())
     window = wait_for("the view window", lambda: next(
         iter(xdotool("search", "--name", ": month [0-9]").split()), None))
+    # The pointer over a day of the chart, so the status bar reads that day
+    # (the offsets count from the window's corner, above its caption).
+    xdotool("mousemove", "--window", window, 260, 300)
     save(window, "biohost-view.png")
     keys(window, "alt+f", "x")
     host.wait(timeout=30)

@@ -107,14 +107,6 @@ def snapshot(window):
     return xwd_image.read_xwd(data)
 
 
-def client_area(picture, outer_size, client_size):
-    """The client area of a window picture: Wine draws an even frame, the
-    caption and the menu bar above."""
-    border = (outer_size[0] - client_size[0]) // 2
-    top = outer_size[1] - client_size[1] - border
-    return picture.crop(border, top, client_size[0], client_size[1])
-
-
 def keys(window, *names):
     xdotool("windowfocus", "--sync", window)
     xdotool("key", *names)

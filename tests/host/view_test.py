@@ -3,7 +3,10 @@
 (xdotool) on an Xvfb display, the window read back with xwd.
 
 usage: view_test.py BUILD_DIR PREFIX   (DISPLAY must name the display to use)"""
+import datetime
+import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -16,17 +19,28 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import xwd_image  # noqa: E402
-from x_session import (all_windows, client_area, geometry, keys, new_window,  # noqa: E402
-                       snapshot, stop_prefix_server, wait_for, xdotool)
+from x_session import (all_windows, geometry, keys, new_window,  # noqa: E402
+                       snapshot, stop_prefix_server, wait_for, window_titled, xdotool)
 
 BUILD, PREFIX = sys.argv[1], sys.argv[2]
 DEFAULTS = [1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255]
 SETTINGS_TITLE = "생체 리듬"  # the settings dialog's caption
+PLUGIN_TITLE = "생채 리듬 그래프"  # the module's string resource, spelling and all
+HELP_TITLE = "biohost view: keys"
+CYCLES = ("physical", "emotional", "intellectual")
+CURVE_COLOURS = ((0, 0, 255), (0, 255, 0), (255, 0, 0))  # as chart_colours.h, (r, g, b)
+WEEKDAYS = ("Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun")
+MONTHS = ("January", "February", "March", "April", "May", "June", "July", "August",
+          "September", "October", "November", "December")
+DAY_VALUES = re.compile(r"physical (-?\d+\.\d)%   emotional (-?\d+\.\d)%   "
+                        r"intellectual (-?\d+\.\d)%(?:   crossing zero: (.*))?$")
 
 
-def biohost_env():
+def biohost_env(locale=None):
     env = dict(os.environ, BIOHOST_BUILD=BUILD, BIOHOST_PREFIX=PREFIX)
     env.pop("BIO_WINE_LOCALE", None)
+    if locale:
+        env["BIO_WINE_LOCALE"] = locale
     return env
 
 
@@ -44,6 +58,11 @@ def settings_ints(directory):
     return list(struct.unpack("<15i", data)) if len(data) == 60 else data
 
 
+def write_settings(directory, values):
+    with open(os.path.join(directory, "vy_bio.dat"), "wb") as file:
+        file.write(struct.pack("<15i", *values))
+
+
 def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
@@ -51,11 +70,11 @@ def windows_path(path):
 class Viewer:
     """One running "biohost view", its output lines collected as they come."""
 
-    def __init__(self, *arguments):
+    def __init__(self, *arguments, locale=None):
         self.lines, self.errors = [], []
         self.process = subprocess.Popen([os.path.join(ROOT, "host", "biohost"), "view",
                                          *arguments], stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, env=biohost_env())
+                                        stderr=subprocess.PIPE, env=biohost_env(locale))
         for stream, sink in ((self.process.stdout, self.lines),
                              (self.process.stderr, self.errors)):
             threading.Thread(target=self._collect, args=(stream, sink), daemon=True).start()
@@ -83,6 +102,66 @@ class Viewer:
         self.process.stderr.close()
 
 
+class ViewState:
+    """The view window as the view_status tool reads it from inside Wine: its
+    client area on the screen and the lines of its status bar."""
+
+    def __init__(self, output):
+        lines = output.splitlines()
+        self.left, self.top, self.width, self.height, self.active = map(
+            int, lines[0].split()[1:])
+        self.status = lines[1:]
+
+
+def read_view(timeout=30):
+    def probe():
+        done = subprocess.run([os.path.join(ROOT, "scripts", "wine-run"), PREFIX,
+                               os.path.join(BUILD, "bin", "view_status.exe")],
+                              capture_output=True, text=True, timeout=60)
+        return ViewState(done.stdout) if done.returncode == 0 else None
+    return wait_for("the view window's status bar (view_status)", probe, timeout)
+
+
+def focus_view(window, timeout=20):
+    """Gives the view window the keyboard and waits until Wine has it active.
+    X focus given while a closing dialog still disables the window is lost to
+    Wine, and giving it again changes nothing for X: a click on the status
+    bar activates the window as it would for a user."""
+    xdotool("windowfocus", "--sync", window)
+    end = time.time() + timeout
+    view = read_view()
+    while not view.active:
+        if time.time() > end:
+            raise AssertionError("the view window does not become active")
+        xdotool("mousemove", view.left + 10, view.top + view.height - 3, "click", "1")
+        time.sleep(0.2)
+        view = read_view()
+
+
+def image_area(window, size):
+    """The window's picture of the image: the top of its client area, above
+    the status bar."""
+    view = read_view()
+    x, y = geometry(window)[:2]
+    return snapshot(window).crop(view.left - x, view.top - y, *size)
+
+
+def status_at(x, y, first_line, timeout=20):
+    """The status bar's lines once the pointer is at (x, y) of the client
+    area and the first line says what is expected there."""
+    view = read_view()
+    xdotool("mousemove", view.left + x, view.top + y)
+    end = time.time() + timeout
+    while True:
+        if view.status[:1] == [first_line]:
+            return view.status
+        if time.time() > end:
+            raise AssertionError("the status bar at (%d, %d) says %r, expected a first line %r"
+                                 % (x, y, view.status, first_line))
+        time.sleep(0.1)
+        view = read_view()
+
+
 def chart_rows(picture):
     """The chart area below the two bands (a tenth of the height each)."""
     band = picture.height // 10
@@ -100,13 +179,13 @@ def first_difference(expected, actual):
     return "no difference"
 
 
-def wait_until_shown(window, outer_size, expected, timeout=30):
+def wait_until_shown(window, expected, timeout=30):
     """Polls the window until its chart area is the expected render's: the
     window repaints on its own time after the render line is out."""
     size = (expected.width, expected.height)
     end = time.time() + timeout
     while True:
-        shown = client_area(snapshot(window), outer_size, size)
+        shown = image_area(window, size)
         if chart_rows(shown) == chart_rows(expected):
             return shown
         if time.time() > end:
@@ -120,6 +199,34 @@ def render_file(settings_dir, size, out):
                     settings_dir, "--size", "%dx%d" % size, "--out", out], check=True,
                    capture_output=True, env=biohost_env(), timeout=120)
     return xwd_image.read_png(out)
+
+
+def info_report(settings_dir):
+    done = subprocess.run([os.path.join(ROOT, "host", "biohost"), "info", "--settings-dir",
+                           settings_dir, "--json"], check=True, capture_output=True, text=True,
+                          env=biohost_env(), timeout=120)
+    return json.loads(done.stdout)
+
+
+def month_summary(report):
+    """The status bar's two lines for the month of an info report."""
+    year, month = map(int, report["month"].split("-"))
+    name = MONTHS[month - 1]
+    lists = ["%s %s" % (cycle, "%s %s" % (name[:3], ", ".join(map(str, days))) if days
+                        else "none") for cycle, days in
+             ((cycle, report["critical"][cycle]) for cycle in CYCLES)]
+    return ["%s %04d: %d days, day count %d from the birth date %s" % (
+        name, year, report["monthDays"], report["dayCount"], report["birth"]),
+        "critical days: " + "; ".join(lists)]
+
+
+def parse_day_status(status):
+    """The three values and the cycles crossing zero of a day's status."""
+    match = DAY_VALUES.match(status[1]) if len(status) == 2 else None
+    if match is None:
+        raise AssertionError("not a day's status: %r" % status)
+    crossing = match.group(4).split(", ") if match.group(4) else []
+    return [float(match.group(i)) for i in (1, 2, 3)], crossing
 
 
 def open_options(window):
@@ -157,7 +264,7 @@ class ViewTest(unittest.TestCase):
         outer = geometry(window)[2:]
         defaults = os.path.join(self.work, "defaults")
         os.mkdir(defaults)
-        before = wait_until_shown(window, outer, render_file(
+        before = wait_until_shown(window, render_file(
             defaults, (600, 400), os.path.join(self.work, "defaults.png")))
 
         dialog = open_options(window)
@@ -166,7 +273,7 @@ class ViewTest(unittest.TestCase):
         wait_for("the new birth date in the title bar",
                  lambda: "birth date 1985-07-06" in xdotool("getwindowname", window))
         self.assertEqual([1985] + DEFAULTS[1:], settings_ints(self.settings))
-        after = wait_until_shown(window, outer, render_file(
+        after = wait_until_shown(window, render_file(
             self.settings, (600, 400), os.path.join(self.work, "1985.png")))
         self.assertTrue(chart_rows(before) != chart_rows(after), "the window did not change")
 
@@ -186,17 +293,30 @@ class ViewTest(unittest.TestCase):
         save_dialog = new_window(known)
         xdotool("windowfocus", "--sync", save_dialog)
         # Without an extension: the PNG type chosen in the dialog adds it.
-        xdotool("type", windows_path(os.path.join(self.work, "saved")))
+        pictures = os.path.join(self.work, "pictures")
+        os.mkdir(pictures)
+        xdotool("type", windows_path(os.path.join(pictures, "saved")))
         xdotool("key", "Return")
-        saved_path = os.path.join(self.work, "saved.png")
+        saved_path = os.path.join(pictures, "saved.png")
         viewer.wait_line("saved %s (700x300)" % windows_path(saved_path))
         saved = xwd_image.read_png(saved_path)
         self.assertEqual((700, 300), (saved.width, saved.height))
-        shown = client_area(snapshot(window), geometry(window)[2:], (700, 300))
+        shown = image_area(window, (700, 300))
         self.assertTrue(shown.rows == saved.rows, "the saved image is not the one shown: " +
                         first_difference(saved.rows, shown.rows))
+        # Ctrl+S opens the dialog in the folder of the last image saved: a bare
+        # name lands there.
+        known = all_windows()
+        keys(window, "ctrl+s")
+        save_dialog = new_window(known)
+        xdotool("windowfocus", "--sync", save_dialog)
+        xdotool("type", "again.bmp")
+        xdotool("key", "Return")
+        viewer.wait_line("saved %s (700x300)" % windows_path(os.path.join(pictures, "again.bmp")))
+        # Keys sent while the dialog is still going would reach no window.
+        wait_for("the save dialog to close", lambda: save_dialog not in all_windows(), timeout=20)
 
-        xdotool("windowfocus", "--sync", window)
+        focus_view(window)
         xdotool("key", "alt+f", "x")  # File, Exit
         self.assertEqual(0, viewer.process.wait(timeout=30), viewer.errors)
         self.assertEqual([], [line for line in viewer.errors if line.startswith("biohost")])
@@ -211,7 +331,7 @@ class ViewTest(unittest.TestCase):
         wait_for("the error line", lambda: message in viewer.errors)
         window = wait_for("the view window", lambda: next(
             iter(xdotool("search", "--name", "^silent$").split()), None))
-        shown = client_area(snapshot(window), geometry(window)[2:], (600, 400))
+        shown = image_area(window, (600, 400))
         self.assertEqual({(128, 128, 128)}, set(p for row in shown.rows for p in row),
                          "the plug-in's white image is shown without its message")
         keys(box, "Return")
@@ -245,6 +365,101 @@ class ViewTest(unittest.TestCase):
             self.assertIn("birth date 1991-07-06", xdotool("getwindowname", window))
         finally:
             del os.environ["XDG_CONFIG_HOME"]
+
+    def test_status_bar_reads_the_chart(self):
+        """Under code page 1252, where the ANSI title loses its Hangul."""
+        birth, month = (1985, 2, 28), (2010, 11)
+        write_settings(self.settings, list(birth) + list(month) + DEFAULTS[5:])
+        size = (621, 400)  # 620 = 20 x 31: column 20 (d - 1) is where day d starts
+        viewer = self.viewer = Viewer("--settings-dir", self.settings, "--size", "%dx%d" % size,
+                                      locale="C.UTF-8")
+        viewer.wait_line("rendered %dx%d" % size)
+        window = viewer.window()
+        self.assertEqual("%s: month 2010-11, birth date 1985-02-28" % PLUGIN_TITLE,
+                         xdotool("getwindowname", window))
+        report = info_report(self.settings)
+        picture = wait_until_shown(window, render_file(
+            self.settings, size, os.path.join(self.work, "chart.png")))
+        band = size[1] // 10
+        chart_top, zero_row = 2 * band, 2 * band + (size[1] - 2 * band) // 2
+
+        checked = set()
+        for start in range(report["monthDays"]):
+            x = 20 * start
+            t = x / (size[0] - 1) * 31.0  # as the chart area computes it
+            day = min(int(t) + 1, report["monthDays"])
+            date = datetime.date(month[0], month[1], day)
+            status = status_at(x, 300, "%s %s, day %d of %d" % (
+                WEEKDAYS[date.weekday()], date.isoformat(), day, report["monthDays"]))
+            values, crossing = parse_day_status(status)
+            with self.subTest(x=x, status=status):
+                # t is the start of day start + 1, whose value info gives.
+                for c, cycle in enumerate(CYCLES):
+                    self.assertAlmostEqual(report["days"][start][cycle], values[c], delta=0.1)
+                self.assertEqual([cycle for cycle in CYCLES
+                                  if day in report["critical"][cycle]], crossing)
+                # Clear of the zero line, every pixel of the curve in the column
+                # lies on the side of its sign (a later curve may cover it).
+                for c, colour in enumerate(CURVE_COLOURS):
+                    rows = [y for y in range(chart_top, size[1])
+                            if picture.pixel(x, y) == colour]
+                    if abs(values[c]) >= 5 and rows:
+                        positive = values[c] > 0
+                        self.assertEqual([], [y for y in rows if (y < zero_row) != positive],
+                                         "%s %.1f%%: curve rows %r, zero line %d"
+                                         % (CYCLES[c], values[c], rows, zero_row))
+                        checked.add((c, positive))
+        self.assertEqual({(c, sign) for c in range(3) for sign in (False, True)}, checked,
+                         "each curve checked above and below the zero line")
+
+        summary = month_summary(report)
+        # The first and last rows of the chart area read the day; the bands, the
+        # status bar, the columns past the month's end and the world outside
+        # the window read the month.
+        for x, y in ((40, chart_top - 1), (300, 5), (300, size[1] + 2), (615, 300)):
+            with self.subTest(x=x, y=y):
+                status_at(0, chart_top, "Mon 2010-11-01, day 1 of 30")
+                status_at(40, size[1] - 1, "Wed 2010-11-03, day 3 of 30")
+                self.assertEqual(summary, status_at(x, y, summary[0]))
+        status_at(300, 300, "Tue 2010-11-16, day 16 of 30")
+        xdotool("mousemove", 1270, 1010)  # off the window: the month again
+        wait_for("the month's summary once the pointer has left",
+                 lambda: read_view().status == summary, timeout=20)
+
+        known = all_windows()
+        keys(window, "F1")
+        help_box = new_window(known, HELP_TITLE)
+        keys(help_box, "Return")
+        wait_for("the help box to close", lambda: window_titled(HELP_TITLE) is None, timeout=20)
+
+    def test_page_through_months(self):
+        # From the last month the dialog accepts, PageDown stays put.
+        write_settings(self.settings, DEFAULTS[:3] + [3000, 12] + DEFAULTS[5:])
+        xdotool("mousemove", 1270, 1010)  # away from where the window opens
+        viewer = self.viewer = Viewer("--settings-dir", self.settings)
+        viewer.wait_line("rendered 600x400")
+        window = viewer.window()
+        today = datetime.date.today()
+        # The keys and the Month menu's items, each with the month then shown
+        # and the renders so far.
+        steps = (("Page_Down", (3000, 12), 1), ("Prior", (3000, 11), 2),
+                 ("alt+m n", (3000, 12), 3), ("alt+m p", (3000, 11), 4),
+                 ("Home", (today.year, today.month), 5))
+        for key, shown, renders in steps:
+            with self.subTest(key=key):
+                keys(window, *key.split())
+                viewer.wait_line("rendered 600x400", count=renders)
+                title = "month %d-%02d," % shown
+                wait_for(title + " in the title bar",
+                         lambda: title in xdotool("getwindowname", window), timeout=20)
+                self.assertEqual(DEFAULTS[:3] + list(shown) + DEFAULTS[5:],
+                                 settings_ints(self.settings))
+                wait_until_shown(window, render_file(
+                    self.settings, (600, 400), os.path.join(self.work, "%d.png" % renders)))
+                summary = month_summary(info_report(self.settings))
+                wait_for("the new month's summary %r" % summary,
+                         lambda: read_view().status == summary, timeout=20)
+        self.assertEqual([], viewer.errors)
 
 
 if __name__ == "__main__":

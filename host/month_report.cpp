@@ -1,0 +1,79 @@
+/* The month's numbers as the chart draws them: everything comes from the
+   module's own calendar, phase and curve code. */
+#include <stdio.h>
+#include <string.h>
+
+#include "host.h"
+#include "month_report.h"
+#include "../chart/chart.h"
+#include "../settings/settings.h"
+
+const char* const CYCLE_NAMES[3] = {"physical", "emotional", "intellectual"};
+const char* const MONTH_NAMES[13] = {"",        "January",  "February", "March",  "April",
+                                     "May",     "June",     "July",     "August", "September",
+                                     "October", "November", "December"};
+
+double CyclePercent(const MonthReport* report, int cycle, double t) {
+    return CurveSine(&ChartCurves[cycle], report->phases[cycle], t) * 100.0;
+}
+
+/* Day d of the month is the chart's column at t = d - 1 days from its left
+   edge: the day count runs to the start of the month, so the first day starts
+   at the left edge and the last one ends where the curves end. */
+static double DayStartPercent(const MonthReport* report, int cycle, int day) {
+    return CyclePercent(report, cycle, (double)(day - 1));
+}
+
+void BuildReport(MonthReport* report) {
+    const BioSettingsRecord* s = &BioSettings;
+    report->birth[0] = s->birthYear;
+    report->birth[1] = s->birthMonth;
+    report->birth[2] = s->birthDay;
+    report->month[0] = s->viewYear;
+    report->month[1] = s->viewMonth;
+    report->monthDays = MonthDays[ClampMonth(s->viewMonth)];
+    for (int day = 1; day <= report->monthDays; day++) {
+        report->weekday[day] = Weekday(s->viewYear, ClampMonth(s->viewMonth), day);
+    }
+    report->dayCount =
+        DaysFromBirth(s->birthYear, s->birthMonth, s->birthDay, s->viewYear, s->viewMonth);
+    CyclePhaseSet phases = CyclePhases(report->dayCount);
+    report->phases[0] = phases.physical;
+    report->phases[1] = phases.emotional;
+    report->phases[2] = phases.intellectual;
+    for (int c = 0; c < 3; c++) {
+        report->criticalCount[c] = report->highCount[c] = report->lowCount[c] = 0;
+        for (int day = 1; day <= report->monthDays; day++) {
+            double value = DayStartPercent(report, c, day);
+            double before = DayStartPercent(report, c, day - 1);
+            double after = DayStartPercent(report, c, day + 1);
+            report->percent[c][day] = value;
+            if (value == 0.0 || (value < 0.0) != (after < 0.0)) {
+                report->critical[c][report->criticalCount[c]++] = day;
+            }
+            if (value > before && value >= after && value > 0.0) {
+                report->high[c][report->highCount[c]++] = day;
+            }
+            if (value < before && value <= after && value < 0.0) {
+                report->low[c][report->lowCount[c]++] = day;
+            }
+        }
+    }
+}
+
+int IsCriticalDay(const MonthReport* report, int cycle, int day) {
+    for (int i = 0; i < report->criticalCount[cycle]; i++) {
+        if (report->critical[cycle][i] == day) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void FormatPercent(double value, char* text, size_t size) {
+    snprintf(text, size, "%.1f", value);
+    /* A value just below zero rounds to zero, which has no sign. */
+    if (!strcmp(text, "-0.0")) {
+        snprintf(text, size, "0.0");
+    }
+}

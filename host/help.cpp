@@ -52,7 +52,10 @@ static const CommandHelp COMMANDS[] = {
      "  biohost options\n"},
     {"view", "biohost view [--size WxH] [--settings-dir DIR] [--dll PATH]",
      "Opens a window that shows the chart of the saved settings as the image host does;\n"
-     "its menu opens the settings dialog and saves the image.\n"
+     "its menu opens the settings dialog and saves the image. A status bar under the\n"
+     "chart reads the day under the pointer. Keys: Page Up and Page Down the previous and\n"
+     "the next month, Home this month (each saved in the settings), F5 render again,\n"
+     "Ctrl+S save the image, F1 the keys.\n"
      "  --size WxH            the window's first image size (default 600x400)\n"
      "%settings%dll"
      "example:\n"

@@ -13,6 +13,7 @@
 #include "host.h"
 #include "image_file.h"
 #include "month_report.h"
+#include "system_message.h"
 #include "text_out.h"
 #include "../chart/chart.h"
 #include "../resources/resource.h"
@@ -319,7 +320,8 @@ static void SaveImageAs(void) {
     if (!GetSaveFileNameW(&dialog)) {
         DWORD code = CommDlgExtendedError();
         if (code != 0) {
-            ViewError("the save dialog failed (error %lu)", (unsigned long)code);
+            /* Common dialog codes have no system text. */
+            ViewError("the save dialog failed (common dialog error 0x%04lX)", (unsigned long)code);
         }
         return;
     }
@@ -550,8 +552,7 @@ static HWND CreateViewWindow(int width, int height) {
                                  windowClass.hInstance, NULL);
     if (viewWindow == NULL) {
         DestroyMenu(menu);
-        Fail("view needs a display: cannot create the window (error %lu)",
-             (unsigned long)GetLastError());
+        Fail("view needs a display: cannot create the window: %s", SystemMessage(GetLastError()));
         return NULL;
     }
     CreateStatusBar();

@@ -46,8 +46,8 @@ int ReadArguments(int* argc, char*** argv) {
         BOOL lossy = FALSE;
         /* A code page such as 65001 takes no default character and loses nothing. */
         BOOL* lossyArgument = GetACP() == CP_UTF8 ? NULL : &lossy;
-        int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, givenArguments[i], -1, NULL,
-                                       0, NULL, lossyArgument);
+        int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, givenArguments[i], -1, NULL, 0,
+                                       NULL, lossyArgument);
         char* ansi = size > 0 ? (char*)HeapAlloc(GetProcessHeap(), 0, (size_t)size) : NULL;
         if (ansi == NULL) {
             SayUnfit(givenArguments[i]);

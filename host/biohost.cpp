@@ -229,8 +229,7 @@ HMODULE LoadModule(const char* dll) {
     }
     HMODULE module = LoadLibraryW(name);
     if (module == NULL) {
-        Fail("cannot load the plug-in %s: %s", ShownWidePath(name),
-             SystemMessage(GetLastError()));
+        Fail("cannot load the plug-in %s: %s", ShownWidePath(name), SystemMessage(GetLastError()));
     }
     return module;
 }

@@ -103,8 +103,8 @@ int WriteImageFile(const WCHAR* path, const PackedDib* image, char* error, int e
     /* Written beside the target under another name and moved into place when
        complete, so a failure never leaves a half-written image. */
     WCHAR tempPath[MAX_PATH + 16];
-    int n = _snwprintf(tempPath, std::size(tempPath), L"%ls.part%ls", path,
-                       png ? L".png" : L".bmp");
+    int n =
+        _snwprintf(tempPath, std::size(tempPath), L"%ls.part%ls", path, png ? L".png" : L".bmp");
     if (n < 0 || n >= (int)std::size(tempPath)) {
         snprintf(error, errorSize, "the path is too long");
         return 0;

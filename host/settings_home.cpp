@@ -71,8 +71,7 @@ const char* ShownPath(const char* path) {
         _snwprintf(wide, std::size(wide), L"%ls", givenDirectory);
         wide[std::size(wide) - 1] = 0;
         int used = lstrlenW(wide);
-        MultiByteToWideChar(CP_ACP, 0, path + prefix, -1, wide + used,
-                            (int)std::size(wide) - used);
+        MultiByteToWideChar(CP_ACP, 0, path + prefix, -1, wide + used, (int)std::size(wide) - used);
     } else if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, (int)std::size(wide)) <= 0) {
         return path;
     }
@@ -197,8 +196,8 @@ int PrepareSettingsDir(const char* given, char* directory, size_t size) {
     char ansi[MAX_PATH * 2];
     BOOL lossy = FALSE;
     BOOL* lossyName = GetACP() == CP_UTF8 ? NULL : &lossy;
-    int fits = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, -1, ansi,
-                                   (int)sizeof(ansi), NULL, lossyName) > 0 &&
+    int fits = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, -1, ansi, (int)sizeof(ansi),
+                                   NULL, lossyName) > 0 &&
                !lossy;
     int shortened = 0;
     if (!fits) {

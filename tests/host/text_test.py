@@ -162,11 +162,16 @@ class FileNamesTest(unittest.TestCase):
                     self.assertEqual(magic, image.read(len(magic)))
 
     def test_settings_in_folders_the_code_page_lacks(self):
-        # Names that one code page character stands in for must stay apart.
+        # Names that one code page character stands in for must stay apart;
+        # a relative name comes back relative.
+        self.addCleanup(os.chdir, os.getcwd())
+        os.chdir(self.base)
+        self.folder("ñandú")
         cases = [
             ("accented", self.folder("réglages") + "/", "1990-01-02"),
             ("other accent", self.folder("règlages"), "1991-02-03"),
             ("emoji", self.folder("📁 설정") + "/", "1992-03-04"),
+            ("relative", "ñandú/", "1993-04-05"),
         ]
         for name, settings, birth in cases:
             with self.subTest(name):

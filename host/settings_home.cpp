@@ -147,52 +147,14 @@ static DWORD CreateFolders(WCHAR* path) {
     return result;
 }
 
-int SettingsHome(char* directory, size_t size) {
-    WCHAR home[MAX_PATH];
-    if (!SettingsHomeWide(home, (DWORD)std::size(home))) {
-        return 0;
-    }
-    /* The module takes the folder as ANSI text: it must survive the code page. */
-    char ansi[MAX_PATH * 2];
-    BOOL lossy = FALSE;
-    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, home, -1, ansi, (int)sizeof(ansi), NULL,
-                            &lossy) <= 0 ||
-        lossy) {
-        return Fail("the settings folder's name has characters this system's code page cannot "
-                    "hold: use --settings-dir"),
-               0;
-    }
-    int n = snprintf(directory, size, "%s\\", ansi);
-    if (n < 0 || (size_t)n >= size || n > SETTINGS_MAX_DIRECTORY) {
-        return Fail("the settings folder %s is longer than %d characters", ShownPath(ansi),
-                    SETTINGS_MAX_DIRECTORY),
-               0;
-    }
-    DWORD error = CreateFolders(home);
-    DWORD attributes = GetFileAttributesW(home);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return Fail("cannot create the settings folder %s: %s", ShownPath(ansi),
-                    SystemMessage(error != ERROR_SUCCESS ? error : ERROR_DIRECTORY)),
-               0;
-    }
-    WarnAboutSettingsFile(directory);
-    return 1;
-}
-
-/* The module glues "vy_bio.dat" to the directory, so it must end in a separator. */
-int PrepareSettingsDir(const char* given, char* directory, size_t size) {
-    if (given == NULL) {
-        return SettingsHome(directory, size);
-    }
-    WCHAR wide[MAX_PATH * 2];
-    const WCHAR* name = WideArgument(given, wide, (int)std::size(wide));
-    DWORD attributes = GetFileAttributesW(name);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return Fail("--settings-dir %s: no such directory", ShownWidePath(name)), 0;
-    }
-    /* The module takes the directory as ANSI text: a name the code page
-       cannot hold goes as its short form, plain ASCII where the file system
-       keeps one (Wine always does). */
+/* The directory as the module takes it, ANSI text with a trailing separator
+   (size: room for MODULE_DIRECTORY_SIZE bytes, longer ones are cut):
+   itself when the code page holds it, otherwise its short form, plain ASCII
+   where the file system keeps one (Wine always does), remembered so that its
+   files are shown by the given name. 0 when neither fits: the directory must
+   exist for a short form. */
+enum { MODULE_DIRECTORY_SIZE = MAX_PATH * 2 + 2 };
+static int ModuleDirectory(const WCHAR* name, char* directory, size_t size) {
     char ansi[MAX_PATH * 2];
     BOOL lossy = FALSE;
     BOOL* lossyName = GetACP() == CP_UTF8 ? NULL : &lossy;
@@ -208,19 +170,13 @@ int PrepareSettingsDir(const char* given, char* directory, size_t size) {
                WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, shortName, -1, ansi,
                                    (int)sizeof(ansi), NULL, lossyName) > 0 &&
                !lossy;
-        if (!fits) {
-            SayUnfit(name);
-            return 0;
-        }
         shortened = 1;
+    }
+    if (!fits) {
+        return 0;
     }
     size_t length = strlen(ansi);
     int needsSeparator = length == 0 || (ansi[length - 1] != '\\' && ansi[length - 1] != '/');
-    if (length + needsSeparator > SETTINGS_MAX_DIRECTORY) {
-        return Fail("--settings-dir %s: longer than %d characters", ShownWidePath(name),
-                    SETTINGS_MAX_DIRECTORY),
-               0;
-    }
     snprintf(directory, size, "%s%s", ansi, needsSeparator ? "\\" : "");
     if (shortened) {
         lstrcpynA(shortDirectory, directory, (int)sizeof(shortDirectory));
@@ -231,6 +187,62 @@ int PrepareSettingsDir(const char* given, char* directory, size_t size) {
                    nameNeedsSeparator ? L"\\" : L"");
         givenDirectory[std::size(givenDirectory) - 1] = 0;
     }
+    return 1;
+}
+
+int SettingsHome(char* directory, size_t size) {
+    WCHAR home[MAX_PATH];
+    if (!SettingsHomeWide(home, (DWORD)std::size(home))) {
+        return 0;
+    }
+    /* Created first: a name the code page cannot hold goes to the module as
+       the short form of the folder, which only a folder that exists has. */
+    DWORD error = CreateFolders(home);
+    DWORD attributes = GetFileAttributesW(home);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return Fail("cannot create the settings folder %s: %s", ShownWidePath(home),
+                    SystemMessage(error != ERROR_SUCCESS ? error : ERROR_DIRECTORY)),
+               0;
+    }
+    char ansi[MODULE_DIRECTORY_SIZE];
+    if (!ModuleDirectory(home, ansi, sizeof(ansi))) {
+        return Fail("the settings folder %s has characters this system's code page cannot hold "
+                    "and no short name: use --settings-dir",
+                    ShownWidePath(home)),
+               0;
+    }
+    if (strlen(ansi) > SETTINGS_MAX_DIRECTORY || strlen(ansi) >= size) {
+        return Fail("the settings folder %s is longer than %d characters", ShownWidePath(home),
+                    SETTINGS_MAX_DIRECTORY),
+               0;
+    }
+    lstrcpynA(directory, ansi, (int)size);
+    WarnAboutSettingsFile(directory);
+    return 1;
+}
+
+/* The module glues "vy_bio.dat" to the directory, so it must end in a separator. */
+int PrepareSettingsDir(const char* given, char* directory, size_t size) {
+    if (given == NULL) {
+        return SettingsHome(directory, size);
+    }
+    WCHAR wide[MAX_PATH * 2];
+    const WCHAR* name = WideArgument(given, wide, (int)std::size(wide));
+    DWORD attributes = GetFileAttributesW(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return Fail("--settings-dir %s: no such directory", ShownWidePath(name)), 0;
+    }
+    char ansi[MODULE_DIRECTORY_SIZE];
+    if (!ModuleDirectory(name, ansi, sizeof(ansi))) {
+        SayUnfit(name);
+        return 0;
+    }
+    if (strlen(ansi) > SETTINGS_MAX_DIRECTORY || strlen(ansi) >= size) {
+        return Fail("--settings-dir %s: longer than %d characters", ShownWidePath(name),
+                    SETTINGS_MAX_DIRECTORY),
+               0;
+    }
+    lstrcpynA(directory, ansi, (int)size);
     WarnAboutSettingsFile(directory);
     return 1;
 }

@@ -192,6 +192,19 @@ class FileNamesTest(unittest.TestCase):
                 self.assertRun(run, 0, "wrote %s (600x400)\n" % out, "")
                 self.assertEqual(["chart.png", "vy_bio.dat"], sorted(os.listdir(settings)))
 
+    def test_a_settings_home_the_code_page_lacks(self):
+        config = os.path.join(self.base, "josé 😀")
+        env = dict(environment(), XDG_CONFIG_HOME=config)
+        run = run_collected([BIOHOST, "set", "--birth", "1994-05-06"], env)
+        self.assertEqual(0, run.returncode, run.stderr)
+        saved = os.path.join(config, "biohost", "vy_bio.dat")
+        self.assertTrue(run.stdout.startswith(("saved %s: birth 1994-05-06," % saved)
+                                              .encode("utf-8")), run.stdout)
+        self.assertEqual(60, os.path.getsize(saved))
+        run = run_collected([BIOHOST, "info"], env)
+        self.assertEqual(0, run.returncode, run.stderr)
+        self.assertTrue(run.stdout.startswith(b"birth date 1994-05-06,"), run.stdout[:80])
+
     def test_missing_names_and_other_arguments_as_given(self):
         missing = os.path.join(self.base, "déjà 😀")
         run = run_piped("info", "--settings-dir", missing)

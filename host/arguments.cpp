@@ -55,8 +55,9 @@ int ReadArguments(int* argc, char*** argv) {
         }
         WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, givenArguments[i], -1, ansi, size, NULL,
                             NULL);
-        /* A path's changed text is never opened: the commands take it as given. */
-        if (lossy && (i < 2 || !IsPathOption(ansiArguments[i - 1]))) {
+        /* A path's changed text is never opened: the commands take it as given.
+           Nor is the program's own, which only --version reads, by its module. */
+        if (lossy && i > 0 && (i == 1 || !IsPathOption(ansiArguments[i - 1]))) {
             SayUnfit(givenArguments[i]);
             return 0;
         }

@@ -1,10 +1,15 @@
 #include <windows.h>
 #include <shellapi.h>
+#include <string.h>
 
 #include "arguments.h"
 #include "text_out.h"
 
-static void SayUnfit(const WCHAR* argument) {
+static WCHAR** givenArguments;
+static char** ansiArguments;
+static int argumentCount;
+
+void SayUnfit(const WCHAR* argument) {
     static const WCHAR BEFORE[] = L"biohost: ";
     static const WCHAR AFTER[] = L": holds characters that code page ";
     static const WCHAR END[] = L" cannot hold; use a name without them\n";
@@ -17,24 +22,69 @@ static void SayUnfit(const WCHAR* argument) {
     WriteWide(TEXT_ERR, END, -1);
 }
 
-int ArgumentsFitCodePage(void) {
-    int count = 0;
-    WCHAR** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (arguments == NULL) {
+static int IsPathOption(const char* argument) {
+    static const char* const PATH_OPTIONS[] = {"--out", "--settings-dir", "--dll"};
+    for (const char* option : PATH_OPTIONS) {
+        if (!strcmp(argument, option)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int ReadArguments(int* argc, char*** argv) {
+    givenArguments = CommandLineToArgvW(GetCommandLineW(), &argumentCount);
+    if (givenArguments == NULL) {
+        return 1; /* the C runtime's arguments, as they came */
+    }
+    ansiArguments =
+        (char**)HeapAlloc(GetProcessHeap(), 0, ((size_t)argumentCount + 1) * sizeof(char*));
+    if (ansiArguments == NULL) {
         return 1;
     }
-    int fit = 1;
-    for (int i = 1; i < count && fit; i++) {
+    for (int i = 0; i < argumentCount; i++) {
         BOOL lossy = FALSE;
         /* A code page such as 65001 takes no default character and loses nothing. */
         BOOL* lossyArgument = GetACP() == CP_UTF8 ? NULL : &lossy;
-        if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, arguments[i], -1, NULL, 0, NULL,
-                                lossyArgument) == 0 ||
-            lossy) {
-            SayUnfit(arguments[i]);
-            fit = 0;
+        int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, givenArguments[i], -1, NULL, 0,
+                                       NULL, lossyArgument);
+        char* ansi = size > 0 ? (char*)HeapAlloc(GetProcessHeap(), 0, (size_t)size) : NULL;
+        if (ansi == NULL) {
+            SayUnfit(givenArguments[i]);
+            return 0;
+        }
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, givenArguments[i], -1, ansi, size, NULL,
+                            NULL);
+        /* A path's changed text is never opened: the commands take it as given.
+           Nor is the program's own, which only --version reads, by its module. */
+        if (lossy && i > 0 && (i == 1 || !IsPathOption(ansiArguments[i - 1]))) {
+            SayUnfit(givenArguments[i]);
+            return 0;
+        }
+        ansiArguments[i] = ansi;
+    }
+    ansiArguments[argumentCount] = NULL;
+    *argc = argumentCount;
+    *argv = ansiArguments;
+    return 1;
+}
+
+const WCHAR* GivenArgument(const char* argument) {
+    for (int i = 0; ansiArguments != NULL && i < argumentCount; i++) {
+        if (ansiArguments[i] == argument) {
+            return givenArguments[i];
         }
     }
-    LocalFree(arguments);
-    return fit;
+    return NULL;
+}
+
+const WCHAR* WideArgument(const char* argument, WCHAR* buffer, int size) {
+    const WCHAR* given = GivenArgument(argument);
+    if (given != NULL) {
+        return given;
+    }
+    if (MultiByteToWideChar(CP_ACP, 0, argument, -1, buffer, size) <= 0) {
+        buffer[0] = 0;
+    }
+    return buffer;
 }

@@ -8,6 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <iterator>
+
 #include "arguments.h"
 #include "host.h"
 #include "image_file.h"
@@ -206,26 +208,28 @@ static int ParseRenderOptions(int argc, char** argv, RenderOptions* options) {
 }
 
 /* The DLL beside biohost.exe unless --dll names another. */
-static void DefaultDllPath(char* path, DWORD size) {
-    DWORD length = GetModuleFileNameA(NULL, path, size);
+static void DefaultDllPath(WCHAR* path, DWORD size) {
+    DWORD length = GetModuleFileNameW(NULL, path, size);
     if (length == 0 || length >= size) {
-        lstrcpynA(path, "vy_bio.dll", (int)size);
+        lstrcpynW(path, L"vy_bio.dll", (int)size);
         return;
     }
-    char* slash = strrchr(path, '\\');
-    char* end = slash ? slash + 1 : path;
-    lstrcpynA(end, "vy_bio.dll", (int)(size - (DWORD)(end - path)));
+    WCHAR* slash = wcsrchr(path, L'\\');
+    WCHAR* end = slash ? slash + 1 : path;
+    lstrcpynW(end, L"vy_bio.dll", (int)(size - (DWORD)(end - path)));
 }
 
 HMODULE LoadModule(const char* dll) {
-    char defaultPath[MAX_PATH];
+    WCHAR path[MAX_PATH * 2];
+    const WCHAR* name = path;
     if (dll == NULL) {
-        DefaultDllPath(defaultPath, sizeof(defaultPath));
-        dll = defaultPath;
+        DefaultDllPath(path, (DWORD)std::size(path));
+    } else {
+        name = WideArgument(dll, path, (int)std::size(path));
     }
-    HMODULE module = LoadLibraryA(dll);
+    HMODULE module = LoadLibraryW(name);
     if (module == NULL) {
-        Fail("cannot load the plug-in %s: %s", ShownPath(dll), SystemMessage(GetLastError()));
+        Fail("cannot load the plug-in %s: %s", ShownWidePath(name), SystemMessage(GetLastError()));
     }
     return module;
 }
@@ -323,15 +327,17 @@ static int RenderWithModule(const RenderOptions* options, const char* directory)
         } else {
             completionMessages = 0;
             int result = filterProc(window, image, 0, directory);
+            WCHAR outPath[MAX_PATH * 2];
+            const WCHAR* out = WideArgument(options->out, outPath, (int)std::size(outPath));
             char error[MAX_PATH + 128];
             if (result != 1) {
                 Fail("FilterProc returned %d: the image was not drawn", result);
             } else if (completionMessages != 1) {
                 Fail("FilterProc sent %d completion messages instead of 1", completionMessages);
-            } else if (!WriteImageFile(options->out, image, error, sizeof(error))) {
-                Fail("%s", error);
+            } else if (!WriteImageFile(out, image, error, sizeof(error))) {
+                Fail("output file %s: %s", ShownWidePath(out), error);
             } else {
-                PrintText(TEXT_OUT, "wrote %s (%dx%d)\n", ShownPath(options->out), options->width,
+                PrintText(TEXT_OUT, "wrote %s (%dx%d)\n", ShownWidePath(out), options->width,
                           options->height);
                 status = 0;
             }
@@ -408,7 +414,7 @@ static int Title(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     InitTextOut();
-    if (!ArgumentsFitCodePage()) {
+    if (!ReadArguments(&argc, &argv)) {
         return 2;
     }
     if (argc < 2) {

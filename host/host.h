@@ -84,6 +84,8 @@ void RemoveTemporaryDir(const char* directory);
 /* A path as this system names it for the user: under Wine the Unix path of
    an absolute one, otherwise the path as given. Valid until four more calls. */
 const char* ShownPath(const char* path);
+/* The same for a UTF-16 path, in a form PrintText and Fail print as it is. */
+const char* ShownWidePath(const WCHAR* path);
 /* Why the module's save into the directory did not land, in words, found by
    trying what the save does. Valid until the next call. */
 const char* SaveFailure(const char* directory);

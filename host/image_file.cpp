@@ -3,20 +3,22 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <iterator>
+
 #include "image_file.h"
 #include "system_message.h"
 
-static int HasExtension(const char* path, const char* extension) {
-    size_t length = strlen(path);
-    size_t extLength = strlen(extension);
-    return length > extLength && lstrcmpiA(path + length - extLength, extension) == 0;
+static int HasExtension(const WCHAR* path, const WCHAR* extension) {
+    int length = lstrlenW(path);
+    int extLength = lstrlenW(extension);
+    return length > extLength && lstrcmpiW(path + length - extLength, extension) == 0;
 }
 
 static long long ImageBytes(const PackedDib* image) {
     return DibStride(image->biWidth, 24) * image->biHeight;
 }
 
-static int WriteBmp(const char* path, const PackedDib* image) {
+static int WriteBmp(const WCHAR* path, const PackedDib* image) {
     long long pixelBytes = ImageBytes(image);
     BITMAPFILEHEADER fileHeader = {};
     fileHeader.bfType = 0x4D42; /* "BM" */
@@ -24,7 +26,7 @@ static int WriteBmp(const char* path, const PackedDib* image) {
     fileHeader.bfSize = (DWORD)(fileHeader.bfOffBits + pixelBytes);
 
     HANDLE file =
-        CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+        CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         return 0;
     }
@@ -37,11 +39,7 @@ static int WriteBmp(const char* path, const PackedDib* image) {
     return ok;
 }
 
-static int WritePng(const char* path, const PackedDib* image) {
-    WCHAR widePath[MAX_PATH];
-    if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, MAX_PATH) == 0) {
-        return 0;
-    }
+static int WritePng(const WCHAR* path, const PackedDib* image) {
     HRESULT init = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
     IWICImagingFactory* factory = NULL;
     IWICStream* stream = NULL;
@@ -57,7 +55,7 @@ static int WritePng(const char* path, const PackedDib* image) {
     if (SUCCEEDED(hr))
         hr = factory->CreateStream(&stream);
     if (SUCCEEDED(hr))
-        hr = stream->InitializeFromFilename(widePath, GENERIC_WRITE);
+        hr = stream->InitializeFromFilename(path, GENERIC_WRITE);
     if (SUCCEEDED(hr))
         hr = factory->CreateEncoder(GUID_ContainerFormatPng, NULL, &encoder);
     if (SUCCEEDED(hr))
@@ -96,26 +94,27 @@ static int WritePng(const char* path, const PackedDib* image) {
     return SUCCEEDED(hr);
 }
 
-int WriteImageFile(const char* path, const PackedDib* image, char* error, int errorSize) {
-    int png = HasExtension(path, ".png");
-    if (!png && !HasExtension(path, ".bmp")) {
-        snprintf(error, errorSize, "output file %s: the name must end in .bmp or .png", path);
+int WriteImageFile(const WCHAR* path, const PackedDib* image, char* error, int errorSize) {
+    int png = HasExtension(path, L".png");
+    if (!png && !HasExtension(path, L".bmp")) {
+        snprintf(error, errorSize, "the name must end in .bmp or .png");
         return 0;
     }
     /* Written beside the target under another name and moved into place when
        complete, so a failure never leaves a half-written image. */
-    char tempPath[MAX_PATH + 16];
-    int n = snprintf(tempPath, sizeof(tempPath), "%s.part%s", path, png ? ".png" : ".bmp");
-    if (n < 0 || n >= (int)sizeof(tempPath)) {
-        snprintf(error, errorSize, "output file %s: the path is too long", path);
+    WCHAR tempPath[MAX_PATH + 16];
+    int n =
+        _snwprintf(tempPath, std::size(tempPath), L"%ls.part%ls", path, png ? L".png" : L".bmp");
+    if (n < 0 || n >= (int)std::size(tempPath)) {
+        snprintf(error, errorSize, "the path is too long");
         return 0;
     }
     int ok = png ? WritePng(tempPath, image) : WriteBmp(tempPath, image);
-    if (ok && MoveFileExA(tempPath, path, MOVEFILE_REPLACE_EXISTING)) {
+    if (ok && MoveFileExW(tempPath, path, MOVEFILE_REPLACE_EXISTING)) {
         return 1;
     }
     DWORD code = GetLastError();
-    DeleteFileA(tempPath);
-    snprintf(error, errorSize, "output file %s cannot be written: %s", path, SystemMessage(code));
+    DeleteFileW(tempPath);
+    snprintf(error, errorSize, "cannot be written: %s", SystemMessage(code));
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <iterator>
 
+#include "arguments.h"
 #include "host.h"
 #include "text_out.h"
 #include "../settings/settings.h"
@@ -24,46 +25,57 @@ static void* WineExport(const char* name) {
     return kernel != NULL ? (void*)GetProcAddress(kernel, name) : NULL;
 }
 
-static int IsAbsolutePath(const char* path) {
-    return (path[0] != '\0' && path[1] == ':') || path[0] == '\\' || path[0] == '/';
+/* The settings directory the module was handed in its short form, and the
+   name it was given as, so that its files are shown by that name. */
+static char shortDirectory[MAX_PATH + 2];
+static WCHAR givenDirectory[MAX_PATH * 2];
+
+static int IsAbsoluteWidePath(const WCHAR* path) {
+    return (path[0] != 0 && path[1] == L':') || path[0] == L'\\' || path[0] == L'/';
 }
 
-const char* ShownPath(const char* path) {
-    /* A few at a time, so that one message can name two paths. */
-    static char shown[4][MAX_PATH * 3];
-    static int next;
-    char* out = shown[next];
-    next = (next + 1) % (int)std::size(shown);
-    lstrcpynA(out, path, (int)sizeof(shown[0]));
+const char* ShownWidePath(const WCHAR* path) {
     UnixFileNameFn toUnix = (UnixFileNameFn)WineExport("wine_get_unix_file_name");
-    if (toUnix == NULL || !IsAbsolutePath(path)) {
-        return out; /* Windows, or a relative path: the same on both sides */
+    if (toUnix == NULL || !IsAbsoluteWidePath(path)) {
+        return TextOfWide(path); /* Windows, or a relative path: the same on both sides */
     }
-    WCHAR wide[MAX_PATH * 2];
-    if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, (int)std::size(wide)) <= 0) {
-        return out;
-    }
-    char* unixPath = toUnix(wide);
+    char* unixPath = toUnix(path);
     if (unixPath == NULL) {
         /* A path Wine cannot follow (a folder missing on the way): drive Z:
            is the Unix root. */
-        if ((path[0] == 'Z' || path[0] == 'z') && path[1] == ':') {
-            lstrcpynA(out, path + 2, (int)sizeof(shown[0]));
-            /* By characters: a trail byte of the code page may look like '\\'. */
-            for (char* c = out; *c != '\0'; c = CharNextA(c)) {
-                *c = *c == '\\' ? '/' : *c;
+        WCHAR shown[MAX_PATH * 2];
+        lstrcpynW(shown, path, (int)std::size(shown));
+        if ((path[0] == L'Z' || path[0] == L'z') && path[1] == L':') {
+            lstrcpynW(shown, path + 2, (int)std::size(shown));
+            for (WCHAR* c = shown; *c != 0; c++) {
+                *c = *c == L'\\' ? L'/' : *c;
             }
         }
-        return out;
+        return TextOfWide(shown);
     }
     WCHAR unixWide[MAX_PATH * 2];
-    if (MultiByteToWideChar(WINE_UNIX_CODE_PAGE, 0, unixPath, -1, unixWide,
-                            (int)std::size(unixWide)) > 0 &&
-        WideCharToMultiByte(CP_ACP, 0, unixWide, -1, out, (int)sizeof(shown[0]), NULL, NULL) > 0) {
-        out[sizeof(shown[0]) - 1] = '\0';
-    }
+    int converted = MultiByteToWideChar(WINE_UNIX_CODE_PAGE, 0, unixPath, -1, unixWide,
+                                        (int)std::size(unixWide));
     HeapFree(GetProcessHeap(), 0, unixPath);
-    return out;
+    return TextOfWide(converted > 0 ? unixWide : path);
+}
+
+const char* ShownPath(const char* path) {
+    const WCHAR* given = GivenArgument(path);
+    if (given != NULL) {
+        return ShownWidePath(given);
+    }
+    WCHAR wide[MAX_PATH * 2];
+    size_t prefix = strlen(shortDirectory);
+    if (prefix > 0 && !strncmp(path, shortDirectory, prefix)) {
+        _snwprintf(wide, std::size(wide), L"%ls", givenDirectory);
+        wide[std::size(wide) - 1] = 0;
+        int used = lstrlenW(wide);
+        MultiByteToWideChar(CP_ACP, 0, path + prefix, -1, wide + used, (int)std::size(wide) - used);
+    } else if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, (int)std::size(wide)) <= 0) {
+        return path;
+    }
+    return ShownWidePath(wide);
 }
 
 /* The settings folder as a wide path without its trailing separator: the one
@@ -135,34 +147,76 @@ static DWORD CreateFolders(WCHAR* path) {
     return result;
 }
 
+/* The directory as the module takes it, ANSI text with a trailing separator
+   (size: room for MODULE_DIRECTORY_SIZE bytes, longer ones are cut):
+   itself when the code page holds it, otherwise its short form, plain ASCII
+   where the file system keeps one (Wine always does), remembered so that its
+   files are shown by the given name. 0 when neither fits: the directory must
+   exist for a short form. */
+enum { MODULE_DIRECTORY_SIZE = MAX_PATH * 2 + 2 };
+static int ModuleDirectory(const WCHAR* name, char* directory, size_t size) {
+    char ansi[MAX_PATH * 2];
+    BOOL lossy = FALSE;
+    BOOL* lossyName = GetACP() == CP_UTF8 ? NULL : &lossy;
+    int fits = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, -1, ansi, (int)sizeof(ansi),
+                                   NULL, lossyName) > 0 &&
+               !lossy;
+    int shortened = 0;
+    if (!fits) {
+        WCHAR shortName[MAX_PATH * 2];
+        DWORD length = GetShortPathNameW(name, shortName, (DWORD)std::size(shortName));
+        lossy = FALSE;
+        fits = length > 0 && length < std::size(shortName) &&
+               WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, shortName, -1, ansi,
+                                   (int)sizeof(ansi), NULL, lossyName) > 0 &&
+               !lossy;
+        shortened = 1;
+    }
+    if (!fits) {
+        return 0;
+    }
+    size_t length = strlen(ansi);
+    int needsSeparator = length == 0 || (ansi[length - 1] != '\\' && ansi[length - 1] != '/');
+    snprintf(directory, size, "%s%s", ansi, needsSeparator ? "\\" : "");
+    if (shortened) {
+        lstrcpynA(shortDirectory, directory, (int)sizeof(shortDirectory));
+        size_t nameLength = (size_t)lstrlenW(name);
+        int nameNeedsSeparator =
+            nameLength == 0 || (name[nameLength - 1] != L'\\' && name[nameLength - 1] != L'/');
+        _snwprintf(givenDirectory, std::size(givenDirectory), L"%ls%ls", name,
+                   nameNeedsSeparator ? L"\\" : L"");
+        givenDirectory[std::size(givenDirectory) - 1] = 0;
+    }
+    return 1;
+}
+
 int SettingsHome(char* directory, size_t size) {
     WCHAR home[MAX_PATH];
     if (!SettingsHomeWide(home, (DWORD)std::size(home))) {
         return 0;
     }
-    /* The module takes the folder as ANSI text: it must survive the code page. */
-    char ansi[MAX_PATH * 2];
-    BOOL lossy = FALSE;
-    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, home, -1, ansi, (int)sizeof(ansi), NULL,
-                            &lossy) <= 0 ||
-        lossy) {
-        return Fail("the settings folder's name has characters this system's code page cannot "
-                    "hold: use --settings-dir"),
-               0;
-    }
-    int n = snprintf(directory, size, "%s\\", ansi);
-    if (n < 0 || (size_t)n >= size || n > SETTINGS_MAX_DIRECTORY) {
-        return Fail("the settings folder %s is longer than %d characters", ShownPath(ansi),
-                    SETTINGS_MAX_DIRECTORY),
-               0;
-    }
+    /* Created first: a name the code page cannot hold goes to the module as
+       the short form of the folder, which only a folder that exists has. */
     DWORD error = CreateFolders(home);
     DWORD attributes = GetFileAttributesW(home);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return Fail("cannot create the settings folder %s: %s", ShownPath(ansi),
+        return Fail("cannot create the settings folder %s: %s", ShownWidePath(home),
                     SystemMessage(error != ERROR_SUCCESS ? error : ERROR_DIRECTORY)),
                0;
     }
+    char ansi[MODULE_DIRECTORY_SIZE];
+    if (!ModuleDirectory(home, ansi, sizeof(ansi))) {
+        return Fail("the settings folder %s has characters this system's code page cannot hold "
+                    "and no short name: use --settings-dir",
+                    ShownWidePath(home)),
+               0;
+    }
+    if (strlen(ansi) > SETTINGS_MAX_DIRECTORY || strlen(ansi) >= size) {
+        return Fail("the settings folder %s is longer than %d characters", ShownWidePath(home),
+                    SETTINGS_MAX_DIRECTORY),
+               0;
+    }
+    lstrcpynA(directory, ansi, (int)size);
     WarnAboutSettingsFile(directory);
     return 1;
 }
@@ -172,18 +226,23 @@ int PrepareSettingsDir(const char* given, char* directory, size_t size) {
     if (given == NULL) {
         return SettingsHome(directory, size);
     }
-    DWORD attributes = GetFileAttributesA(given);
+    WCHAR wide[MAX_PATH * 2];
+    const WCHAR* name = WideArgument(given, wide, (int)std::size(wide));
+    DWORD attributes = GetFileAttributesW(name);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return Fail("--settings-dir %s: no such directory", ShownPath(given)), 0;
+        return Fail("--settings-dir %s: no such directory", ShownWidePath(name)), 0;
     }
-    size_t length = strlen(given);
-    int needsSeparator = length == 0 || (given[length - 1] != '\\' && given[length - 1] != '/');
-    if (length + needsSeparator > SETTINGS_MAX_DIRECTORY) {
-        return Fail("--settings-dir %s: longer than %d characters", ShownPath(given),
+    char ansi[MODULE_DIRECTORY_SIZE];
+    if (!ModuleDirectory(name, ansi, sizeof(ansi))) {
+        SayUnfit(name);
+        return 0;
+    }
+    if (strlen(ansi) > SETTINGS_MAX_DIRECTORY || strlen(ansi) >= size) {
+        return Fail("--settings-dir %s: longer than %d characters", ShownWidePath(name),
                     SETTINGS_MAX_DIRECTORY),
                0;
     }
-    snprintf(directory, size, "%s%s", given, needsSeparator ? "\\" : "");
+    lstrcpynA(directory, ansi, (int)size);
     WarnAboutSettingsFile(directory);
     return 1;
 }

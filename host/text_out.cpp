@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <iterator>
+
 #include "text_out.h"
 
 static int utf8Requested;
@@ -101,6 +103,93 @@ void WriteCodePage(TextStream stream, UINT codePage, const char* text) {
     Release(wide);
 }
 
+/* A stand-in is STAND_IN_MARK, the slot's digit and STAND_IN_END: control
+   characters that no code page's text uses. */
+enum { STAND_IN_MARK = 0x01, STAND_IN_END = 0x02 };
+static WCHAR standIns[4][MAX_PATH * 3];
+static char standInNames[4][4];
+static int nextStandIn;
+
+const char* TextOfWide(const WCHAR* text) {
+    static char fitting[4][MAX_PATH * 3];
+    int slot = nextStandIn;
+    nextStandIn = (nextStandIn + 1) % (int)std::size(standIns);
+    BOOL lossy = FALSE;
+    BOOL* lossyText = GetACP() == CP_UTF8 ? NULL : &lossy;
+    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, fitting[slot],
+                            (int)sizeof(fitting[slot]), NULL, lossyText) > 0 &&
+        !lossy) {
+        return fitting[slot];
+    }
+    lstrcpynW(standIns[slot], text, (int)std::size(standIns[slot]));
+    char* name = standInNames[slot];
+    name[0] = STAND_IN_MARK;
+    name[1] = (char)('0' + slot);
+    name[2] = STAND_IN_END;
+    name[3] = '\0';
+    return name;
+}
+
+/* The UTF-16 of ANSI text, stand-ins replaced; the units without the NUL, or
+   -1. Free with Release. */
+static int ExpandText(const char* text, WCHAR** expanded) {
+    *expanded = NULL;
+    int units = MultiByteToWideChar(CP_ACP, 0, text, -1, NULL, 0);
+    WCHAR* plain = units > 0 ? (WCHAR*)Allocate((size_t)units * sizeof(WCHAR)) : NULL;
+    if (plain == NULL) {
+        return -1;
+    }
+    MultiByteToWideChar(CP_ACP, 0, text, -1, plain, units);
+    size_t size = (size_t)units;
+    for (int i = 0; plain[i] != 0; i++) {
+        if (plain[i] == STAND_IN_MARK && plain[i + 1] >= L'0' && plain[i + 1] <= L'3' &&
+            plain[i + 2] == STAND_IN_END) {
+            size += (size_t)lstrlenW(standIns[plain[i + 1] - L'0']);
+        }
+    }
+    WCHAR* out = (WCHAR*)Allocate(size * sizeof(WCHAR));
+    int used = 0;
+    for (int i = 0; out != NULL && plain[i] != 0; i++) {
+        if (plain[i] == STAND_IN_MARK && plain[i + 1] >= L'0' && plain[i + 1] <= L'3' &&
+            plain[i + 2] == STAND_IN_END) {
+            const WCHAR* standIn = standIns[plain[i + 1] - L'0'];
+            int length = lstrlenW(standIn);
+            memcpy(out + used, standIn, (size_t)length * sizeof(WCHAR));
+            used += length;
+            i += 2;
+        } else {
+            out[used++] = plain[i];
+        }
+    }
+    Release(plain);
+    if (out == NULL) {
+        return -1;
+    }
+    out[used] = 0;
+    *expanded = out;
+    return used;
+}
+
+int WideOfText(const char* text, WCHAR* wide, int size) {
+    WCHAR* expanded;
+    int units = ExpandText(text, &expanded);
+    int fits = units >= 0 && units < size;
+    if (fits) {
+        memcpy(wide, expanded, ((size_t)units + 1) * sizeof(WCHAR));
+    }
+    Release(expanded);
+    return fits ? units + 1 : 0;
+}
+
+static void WriteText(TextStream stream, const char* text) {
+    WCHAR* expanded;
+    int units = ExpandText(text, &expanded);
+    if (units > 0) {
+        WriteWide(stream, expanded, units);
+    }
+    Release(expanded);
+}
+
 void PrintText(TextStream stream, const char* format, ...) {
     char small[1024];
     va_list args;
@@ -111,7 +200,7 @@ void PrintText(TextStream stream, const char* format, ...) {
         return;
     }
     if ((size_t)length < sizeof(small)) {
-        WriteCodePage(stream, CP_ACP, small);
+        WriteText(stream, small);
         return;
     }
     char* large = (char*)Allocate((size_t)length + 1);
@@ -121,6 +210,6 @@ void PrintText(TextStream stream, const char* format, ...) {
     va_start(args, format);
     vsnprintf(large, (size_t)length + 1, format, args);
     va_end(args);
-    WriteCodePage(stream, CP_ACP, large);
+    WriteText(stream, large);
     Release(large);
 }

@@ -21,7 +21,16 @@ void WriteWide(TextStream stream, const WCHAR* text, int length);
 void WriteCodePage(TextStream stream, UINT codePage, const char* text);
 
 /* printf into the stream; the format and its arguments are ANSI code page
-   text, as the module's strings and the command line are. */
+   text, as the module's strings and the command line are, and may hold the
+   stand-ins of TextOfWide. */
 void PrintText(TextStream stream, const char* format, ...);
+
+/* UTF-16 text, a file name as given, as ANSI text for PrintText and Fail:
+   itself when the code page holds it, otherwise a short stand-in that they
+   print as the text. Valid until four more calls. */
+const char* TextOfWide(const WCHAR* text);
+/* ANSI text with those stand-ins as UTF-16, for a window; the units written
+   (with the NUL), 0 when it does not fit. */
+int WideOfText(const char* text, WCHAR* wide, int size);
 
 #endif

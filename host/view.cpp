@@ -66,8 +66,7 @@ static void ViewError(const char* format, ...) {
     va_end(args);
     Fail("%s", message);
     WCHAR wide[512];
-    if (MultiByteToWideChar(CP_ACP, 0, message, -1, wide, (int)(sizeof(wide) / sizeof(wide[0]))) >
-        0) {
+    if (WideOfText(message, wide, (int)(sizeof(wide) / sizeof(wide[0]))) > 0) {
         MessageBoxW(viewWindow, wide, L"biohost", MB_OK | MB_ICONWARNING);
     }
 }
@@ -276,14 +275,6 @@ static void Paint(HWND window) {
     EndPaint(window, &paint);
 }
 
-/* A path the ANSI image writer can take, or 0 when the name has characters
-   outside the ANSI code page. */
-static int AnsiPath(const WCHAR* wide, char* path, int size) {
-    BOOL lossy = FALSE;
-    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, path, size, NULL, &lossy);
-    return n > 0 && !lossy;
-}
-
 static int HasExtension(const WCHAR* path, const WCHAR* extension) {
     int length = lstrlenW(path), extLength = lstrlenW(extension);
     return length > extLength && lstrcmpiW(path + length - extLength, extension) == 0;
@@ -330,14 +321,12 @@ static void SaveImageAs(void) {
     if (!HasExtension(file, L".png") && !HasExtension(file, L".bmp")) {
         lstrcatW(file, dialog.nFilterIndex == 2 ? L".bmp" : L".png");
     }
-    char path[MAX_PATH * 2];
     char error[MAX_PATH * 2 + 128];
-    if (!AnsiPath(file, path, sizeof(path))) {
-        ViewError("the file name has characters this system's code page cannot hold");
-    } else if (!WriteImageFile(path, shownImage, error, sizeof(error))) {
-        ViewError("%s", error);
+    if (!WriteImageFile(file, shownImage, error, sizeof(error))) {
+        ViewError("%s: %s", TextOfWide(file), error);
     } else {
-        PrintText(TEXT_OUT, "saved %s (%dx%d)\n", path, shownImage->biWidth, shownImage->biHeight);
+        PrintText(TEXT_OUT, "saved %s (%dx%d)\n", TextOfWide(file), shownImage->biWidth,
+                  shownImage->biHeight);
         RememberSaveFolder(file);
     }
 }
@@ -372,7 +361,7 @@ static void ShowMonth(int step) {
     BioSettings.viewMonth = month;
     if (!SaveSettings(viewDirectory)) {
         ViewError("cannot write the settings file %svy_bio.dat: the month shown stays",
-                  viewDirectory);
+                  ShownPath(viewDirectory));
         return;
     }
     RenderView();

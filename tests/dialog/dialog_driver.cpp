@@ -355,8 +355,12 @@ std::string SavePng(const Capture& capture, const std::string& path) {
         }
     }
     char error[MAX_PATH + 128] = "";
-    if (!WriteImageFile(path.c_str(), image, error, sizeof(error))) {
-        return error;
+    WCHAR widePath[MAX_PATH];
+    if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, widePath, MAX_PATH) <= 0) {
+        return "the path is too long: " + path;
+    }
+    if (!WriteImageFile(widePath, image, error, sizeof(error))) {
+        return path + ": " + error;
     }
     return "";
 }

@@ -112,8 +112,8 @@ class TextTest(unittest.TestCase):
 
 class FileNamesTest(unittest.TestCase):
     """Names reach biohost as given and come back as given, on a machine
-    without a generated Korean locale; names the module's code page (949)
-    cannot hold are refused by name, never changed into another file's."""
+    without a generated Korean locale, the module's code page (949) holding
+    them or not."""
 
     def setUp(self):
         self.base = tempfile.mkdtemp(prefix="biohost-names-")
@@ -147,18 +147,77 @@ class FileNamesTest(unittest.TestCase):
         run = run_piped("info", "--settings-dir", missing)
         self.assertRun(run, 1, "", "biohost: --settings-dir %s: no such directory\n" % missing)
 
-    def test_names_the_code_page_lacks_are_refused_as_given(self):
+    def test_images_at_names_the_code_page_lacks(self):
         cases = [
-            ("accented output", "--out", os.path.join(self.folder("café"), "chart.png")),
-            ("emoji output", "--out", os.path.join(self.folder("차트 😀"), "b.bmp")),
-            ("accented settings", "--settings-dir", self.folder("réglages") + "/"),
-            ("emoji settings", "--settings-dir", self.folder("📁") + "/"),
+            ("accented folder", os.path.join(self.folder("café"), "chart.png"), b"\x89PNG"),
+            ("emoji folder", os.path.join(self.folder("차트 😀"), "b.bmp"), b"BM"),
+            ("accented and emoji file", os.path.join(self.folder("plain"), "é😀.bmp"), b"BM"),
         ]
-        for name, option, path in cases:
+        for name, out, magic in cases:
             with self.subTest(name):
-                run = run_piped("render", "--out", os.path.join(self.base, "a.bmp"), option, path)
-                self.assertRun(run, 2, "", "biohost: %s: holds characters that code page 949 "
-                               "cannot hold; use a name without them\n" % path)
+                run = run_piped("render", "--out", out)
+                self.assertRun(run, 0, "wrote %s (600x400)\n" % out, "")
+                self.assertEqual([os.path.basename(out)], os.listdir(os.path.dirname(out)))
+                with open(out, "rb") as image:
+                    self.assertEqual(magic, image.read(len(magic)))
+
+    def test_settings_in_folders_the_code_page_lacks(self):
+        # Names that one code page character stands in for must stay apart;
+        # a relative name comes back relative.
+        self.addCleanup(os.chdir, os.getcwd())
+        os.chdir(self.base)
+        self.folder("ñandú")
+        cases = [
+            ("accented", self.folder("réglages") + "/", "1990-01-02"),
+            ("other accent", self.folder("règlages"), "1991-02-03"),
+            ("emoji", self.folder("📁 설정") + "/", "1992-03-04"),
+            ("relative", "ñandú/", "1993-04-05"),
+        ]
+        for name, settings, birth in cases:
+            with self.subTest(name):
+                run = run_piped("set", "--settings-dir", settings, "--birth", birth)
+                self.assertEqual(0, run.returncode, run.stderr)
+                saved = os.path.join(settings, "vy_bio.dat")
+                self.assertTrue(run.stdout.startswith(("saved %s: birth %s," % (saved, birth))
+                                                      .encode("utf-8")), run.stdout)
+                self.assertEqual(60, os.path.getsize(saved))
+        for name, settings, birth in cases:
+            with self.subTest(name):
+                run = run_piped("info", "--settings-dir", settings)
+                self.assertEqual(0, run.returncode, run.stderr)
+                self.assertTrue(run.stdout.startswith(("birth date %s," % birth).encode()),
+                                run.stdout[:80])
+                out = os.path.join(settings, "chart.png")
+                run = run_piped("render", "--out", out, "--settings-dir", settings)
+                self.assertRun(run, 0, "wrote %s (600x400)\n" % out, "")
+                self.assertEqual(["chart.png", "vy_bio.dat"], sorted(os.listdir(settings)))
+
+    def test_a_settings_home_the_code_page_lacks(self):
+        config = os.path.join(self.base, "josé 😀")
+        env = dict(environment(), XDG_CONFIG_HOME=config)
+        run = run_collected([BIOHOST, "set", "--birth", "1994-05-06"], env)
+        self.assertEqual(0, run.returncode, run.stderr)
+        saved = os.path.join(config, "biohost", "vy_bio.dat")
+        self.assertTrue(run.stdout.startswith(("saved %s: birth 1994-05-06," % saved)
+                                              .encode("utf-8")), run.stdout)
+        self.assertEqual(60, os.path.getsize(saved))
+        run = run_collected([BIOHOST, "info"], env)
+        self.assertEqual(0, run.returncode, run.stderr)
+        self.assertTrue(run.stdout.startswith(b"birth date 1994-05-06,"), run.stdout[:80])
+
+    def test_missing_names_and_other_arguments_as_given(self):
+        missing = os.path.join(self.base, "déjà 😀")
+        run = run_piped("info", "--settings-dir", missing)
+        self.assertRun(run, 1, "", "biohost: --settings-dir %s: no such directory\n" % missing)
+        dll = os.path.join(self.base, "café.dll")
+        run = run_piped("title", "--dll", dll)
+        self.assertEqual(1, run.returncode)
+        self.assertTrue(run.stderr.startswith(("biohost: cannot load the plug-in %s: " % dll)
+                                              .encode("utf-8")), run.stderr)
+        out = os.path.join(self.base, "a.bmp")
+        run = run_piped("render", "--out", out, "--birth", "é")
+        self.assertRun(run, 2, "", "biohost: é: holds characters that code page 949 cannot "
+                       "hold; use a name without them\n")
         self.assertEqual([], [f for _, _, files in os.walk(self.base) for f in files])
 
 

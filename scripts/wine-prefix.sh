@@ -32,7 +32,16 @@ wineprefix-*)
   # An outdated copy is made again from scratch.
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   find "$prefix" -mindepth 1 -delete
-  cp -al "$template/." "$prefix/"
+  # Tests running in the template meanwhile make and remove their folders in
+  # its temporary folders: a file that vanishes under cp is no fault of the
+  # copy, anything else is. Their leftovers are none of this prefix's business.
+  if ! errors=$(cp -al "$template/." "$prefix/" 2>&1); then
+    if printf '%s\n' "$errors" | grep -v 'No such file or directory' | grep -q .; then
+      printf '%s\n' "$errors" >&2
+      exit 1
+    fi
+  fi
+  rm -rf "$prefix"/drive_c/users/*/AppData/Local/Temp/* "$prefix"/drive_c/windows/temp/*
   rm -f "$prefix/.biohost-ready"
   find "$prefix" -type f -links +1 \
     ! -regex '.*\.\(dll\|exe\|drv\|sys\|ocx\|acm\|cpl\|tlb\|ax\|ds\|nls\|ttf\|fon\)' -print0 |

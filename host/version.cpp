@@ -51,8 +51,7 @@ static int PrintModuleVersion(const char* name, HMODULE module) {
     } else {
         PrintText(stream, "biohost: %s has no version resource (", name);
     }
-    WriteWide(stream, path, -1);
-    PrintText(stream, ")\n");
+    PrintText(stream, "%s)\n", ShownWidePath(path));
     return found;
 }
 

@@ -21,6 +21,7 @@ import argparse
 import calendar
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -222,10 +223,14 @@ def check_standalone(args):
                         open(os.path.join(tree, "chart.bmp"), "rb") as b:
                     check(a.read() == b.read(), what + ": the same image bytes")
         version = wine_biohost(prefix, program, ["--version"], work)
-        expected = ("biohost %s (C:\\Program Files\\vy_bio\\biohost.exe)\n"
-                    "plug-in %s (C:\\Program Files\\vy_bio\\vy_bio.dll)\n" %
-                    (args.version, args.version))
-        check(version.returncode == 0 and version.stdout.decode() == expected,
+        # Paths are shown the Unix way (Wine names drive C: through the prefix's
+        # dosdevices link): the zip's folder inside the new prefix.
+        folder = os.path.join(os.path.realpath(prefix), "drive_c", "Program Files", "vy_bio")
+        shown = re.findall(r"^(biohost|plug-in) (\S+) \((/.*)\)$", version.stdout.decode(), re.M)
+        check(version.returncode == 0 and
+              [(name, number, os.path.realpath(path)) for name, number, path in shown] ==
+              [("biohost", args.version, os.path.join(folder, "biohost.exe")),
+               ("plug-in", args.version, os.path.join(folder, "vy_bio.dll"))],
               "--version shows " + args.version + " for both", (version.stdout, version.stderr))
     finally:
         stop_prefix(prefix)

@@ -1,7 +1,7 @@
 #!/bin/bash
 # render.sh [FILE] [biohost render options...]: installs what is missing, builds
-# the plug-in and biohost, and renders the chart with the module's default
-# settings to FILE (default out/chart.png).
+# the plug-in and biohost, and renders the chart of the saved settings (the
+# module's defaults until they are set) to FILE (default out/chart.png).
 set -e
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${1:-$root/out/chart.png}

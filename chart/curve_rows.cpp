@@ -1,5 +1,3 @@
-#include <math.h>
-
 #include "chart.h"
 #include "../image/crt_math.h"
 

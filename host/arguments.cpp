@@ -32,6 +32,18 @@ static int IsPathOption(const char* argument) {
     return 0;
 }
 
+/* On a refusal: the first `converted` code-page copies and both lists. */
+static void ReleaseArguments(int converted) {
+    for (int i = 0; i < converted; i++) {
+        HeapFree(GetProcessHeap(), 0, ansiArguments[i]);
+    }
+    HeapFree(GetProcessHeap(), 0, ansiArguments);
+    LocalFree(givenArguments);
+    ansiArguments = NULL;
+    givenArguments = NULL;
+    argumentCount = 0;
+}
+
 int ReadArguments(int* argc, char*** argv) {
     givenArguments = CommandLineToArgvW(GetCommandLineW(), &argumentCount);
     if (givenArguments == NULL) {
@@ -40,7 +52,9 @@ int ReadArguments(int* argc, char*** argv) {
     ansiArguments =
         (char**)HeapAlloc(GetProcessHeap(), 0, ((size_t)argumentCount + 1) * sizeof(char*));
     if (ansiArguments == NULL) {
-        return 1;
+        LocalFree(givenArguments);
+        givenArguments = NULL;
+        return 1; /* the C runtime's arguments, as they came */
     }
     for (int i = 0; i < argumentCount; i++) {
         BOOL lossy = FALSE;
@@ -50,7 +64,12 @@ int ReadArguments(int* argc, char*** argv) {
                                        NULL, lossyArgument);
         char* ansi = size > 0 ? (char*)HeapAlloc(GetProcessHeap(), 0, (size_t)size) : NULL;
         if (ansi == NULL) {
-            SayUnfit(givenArguments[i]);
+            if (size > 0) {
+                WriteWide(TEXT_ERR, L"biohost: out of memory\n", -1);
+            } else {
+                SayUnfit(givenArguments[i]);
+            }
+            ReleaseArguments(i);
             return 0;
         }
         WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, givenArguments[i], -1, ansi, size, NULL,
@@ -59,6 +78,8 @@ int ReadArguments(int* argc, char*** argv) {
            Nor is the program's own, which only --version reads, by its module. */
         if (lossy && i > 0 && (i == 1 || !IsPathOption(ansiArguments[i - 1]))) {
             SayUnfit(givenArguments[i]);
+            HeapFree(GetProcessHeap(), 0, ansi);
+            ReleaseArguments(i);
             return 0;
         }
         ansiArguments[i] = ansi;

@@ -329,7 +329,7 @@ static int RenderWithModule(const RenderOptions* options, const char* directory)
             int result = filterProc(window, image, 0, directory);
             WCHAR outPath[MAX_PATH * 2];
             const WCHAR* out = WideArgument(options->out, outPath, (int)std::size(outPath));
-            char error[MAX_PATH + 128];
+            char error[MAX_PATH + 640]; /* the reason holds the system's message */
             if (result != 1) {
                 Fail("FilterProc returned %d: the image was not drawn", result);
             } else if (completionMessages != 1) {

@@ -72,8 +72,6 @@ int SettingsHome(char* directory, size_t size);
    when given is NULL, with the settings home. Says why and returns 0 when it
    is not a directory. Both warn about a settings file that is not 60 bytes. */
 int PrepareSettingsDir(const char* given, char* directory, size_t size);
-/* One line on stderr when the directory's settings file is not 60 bytes. */
-void WarnAboutSettingsFile(const char* directory);
 /* The settings file's path in the directory (which ends in a separator). */
 void SettingsFilePath(const char* directory, char* path, size_t size);
 /* A new empty folder under the system's temporary folder, for a copy of the

@@ -8,7 +8,7 @@
 #include "image_file.h"
 #include "system_message.h"
 
-static int HasExtension(const WCHAR* path, const WCHAR* extension) {
+int HasExtension(const WCHAR* path, const WCHAR* extension) {
     int length = lstrlenW(path);
     int extLength = lstrlenW(extension);
     return length > extLength && lstrcmpiW(path + length - extLength, extension) == 0;

@@ -112,12 +112,10 @@ static void PrintCsv(const MonthReport* r) {
         FormatDate(r, day, date, sizeof(date));
         for (int c = 0; c < 3; c++) {
             FormatPercent(r->percent[c][day], values[c], sizeof(values[c]));
-            for (int i = 0; i < r->criticalCount[c]; i++) {
-                if (r->critical[c][i] == day) {
-                    size_t used = strlen(critical);
-                    snprintf(critical + used, sizeof(critical) - used, "%s%s", used ? " " : "",
-                             CYCLE_NAMES[c]);
-                }
+            if (IsCriticalDay(r, c, day)) {
+                size_t used = strlen(critical);
+                snprintf(critical + used, sizeof(critical) - used, "%s%s", used ? " " : "",
+                         CYCLE_NAMES[c]);
             }
         }
         PrintText(TEXT_OUT, "%d,%s,%s,%s,%s,%s,%s\n", day, date, WEEKDAY_NAMES[r->weekday[day]],

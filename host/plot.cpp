@@ -44,15 +44,6 @@ static int PlotRow(double percent) {
     return row < 0 ? 0 : row >= PLOT_ROWS ? PLOT_ROWS - 1 : row;
 }
 
-static int IsCritical(const MonthReport* r, int cycle, int day) {
-    for (int i = 0; i < r->criticalCount[cycle]; i++) {
-        if (r->critical[cycle][i] == day) {
-            return 1;
-        }
-    }
-    return 0;
-}
-
 void PrintPlot(const MonthReport* r, int width) {
     int days = r->monthDays;
     /* Each day gets as many columns as the width allows, at least one; the
@@ -98,7 +89,7 @@ void PrintPlot(const MonthReport* r, int width) {
     for (int day = 1; day <= days; day++) {
         int crossing = 0;
         for (int c = 0; c < 3; c++) {
-            if (IsCritical(r, c, day)) {
+            if (IsCriticalDay(r, c, day)) {
                 line[(day - 1) * perDay] = crossing++ ? OVERLAP_MARK : CYCLE_MARKS[c];
             }
         }

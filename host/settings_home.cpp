@@ -190,6 +190,9 @@ static int ModuleDirectory(const WCHAR* name, char* directory, size_t size) {
     return 1;
 }
 
+/* One line on stderr when the directory's settings file is not 60 bytes. */
+static void WarnAboutSettingsFile(const char* directory);
+
 int SettingsHome(char* directory, size_t size) {
     WCHAR home[MAX_PATH];
     if (!SettingsHomeWide(home, (DWORD)std::size(home))) {
@@ -251,7 +254,7 @@ void SettingsFilePath(const char* directory, char* path, size_t size) {
     snprintf(path, size, "%svy_bio.dat", directory);
 }
 
-void WarnAboutSettingsFile(const char* directory) {
+static void WarnAboutSettingsFile(const char* directory) {
     char path[MAX_PATH + 16];
     SettingsFilePath(directory, path, sizeof(path));
     WIN32_FILE_ATTRIBUTE_DATA data;

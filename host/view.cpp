@@ -13,7 +13,6 @@
 #include "host.h"
 #include "image_file.h"
 #include "month_report.h"
-#include "system_message.h"
 #include "text_out.h"
 #include "../chart/chart.h"
 #include "../resources/resource.h"
@@ -44,7 +43,7 @@ static const DWORD VIEW_STYLE = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 static FilterProcFn viewFilterProc;
 static FilterOptionFn viewFilterOption;
 static char viewDirectory[MAX_PATH + 2];
-static WCHAR viewTitle[256]; /* the plug-in's, from its string resource */
+static WCHAR viewTitle[256]; /* the plug-in's, from its string resource, else FilterGetTitle's */
 static HWND viewWindow;
 static HWND viewStatus;         /* the status bar's text control */
 static int statusHeight;        /* rows of the strip under the image */
@@ -117,9 +116,8 @@ static void DayStatus(double t, char* text, size_t size) {
         day = r->monthDays;
     }
     size_t used = 0;
-    Append(text, size, &used, "%s %04d-%02d-%02d, day %d of %d\r\n",
-           WEEKDAY_NAMES[Weekday(r->month[0], month, day)], r->month[0], month, day, day,
-           r->monthDays);
+    Append(text, size, &used, "%s %04d-%02d-%02d, day %d of %d\r\n", WEEKDAY_NAMES[r->weekday[day]],
+           r->month[0], month, day, day, r->monthDays);
     for (int c = 0; c < 3; c++) {
         char percent[32];
         FormatPercent(CyclePercent(r, c, t), percent, sizeof(percent));
@@ -275,11 +273,6 @@ static void Paint(HWND window) {
     EndPaint(window, &paint);
 }
 
-static int HasExtension(const WCHAR* path, const WCHAR* extension) {
-    int length = lstrlenW(path), extLength = lstrlenW(extension);
-    return length > extLength && lstrcmpiW(path + length - extLength, extension) == 0;
-}
-
 /* The folder part of a saved file's path, for the next save dialog. */
 static void RememberSaveFolder(const WCHAR* file) {
     lstrcpynW(lastSaveFolder, file, (int)(sizeof(lastSaveFolder) / sizeof(lastSaveFolder[0])));
@@ -360,8 +353,9 @@ static void ShowMonth(int step) {
     BioSettings.viewYear = year;
     BioSettings.viewMonth = month;
     if (!SaveSettings(viewDirectory)) {
-        ViewError("cannot write the settings file %svy_bio.dat: the month shown stays",
-                  ShownPath(viewDirectory));
+        char file[MAX_PATH * 2];
+        SettingsFilePath(viewDirectory, file, sizeof(file));
+        ViewError("cannot write the settings file %s: the month shown stays", ShownPath(file));
         return;
     }
     RenderView();

@@ -18,11 +18,11 @@ struct PickerColorRecord {
 
 extern PickerColorRecord PickerColor;
 
-/* The red, green and blue bars by channel 0, 1 and 2: their controls and the
-   fields of PickerColor they show. */
 /* A field of PickerColor, named by an alias: clang-format versions lay out a
    declarator with a member pointer differently. */
 using PickerField = int PickerColorRecord::*;
+/* The red, green and blue bars by channel 0, 1 and 2: their controls and the
+   fields of PickerColor they show. */
 extern const int CHANNEL_BAR_IDS[3];
 extern const PickerField CHANNEL_FIELDS[3];
 

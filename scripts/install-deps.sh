@@ -4,11 +4,12 @@
 # Wine prefix maps; xdotool (real X input), xwd (window pictures) and
 # Python 3 for the window tests and the gallery; the locale sources from
 # which the Wine wrapper compiles the Korean UTF-8 locale when the system has
-# not generated it. Installs only what is missing; safe to re-run.
+# not generated it; git, with which the release is dated from the commit.
+# Installs only what is missing; safe to re-run.
 set -e
 packages=(cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth
           fonts-nanum fonts-ipafont-gothic fonts-wqy-microhei googletest clang-format
-          xdotool x11-apps python3 locales)
+          xdotool x11-apps python3 locales git)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,15 +6,21 @@ locales the machine has generated.
 usage: text_test.py BUILD_DIR"""
 import os
 import pty
+import select
 import shutil
+import signal
 import sys
 import tempfile
+import time
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 from x_session import run_collected  # noqa: E402
 BIOHOST = os.path.join(ROOT, "host", "biohost")
+# How long a run on the terminal may keep it open (a Wine process that inherited
+# it would keep it open for ever).
+TERMINAL_SECONDS = 120
 BUILD = sys.argv[1]
 TITLE = "생채 리듬 그래프"
 
@@ -46,7 +52,16 @@ def run_on_terminal(*arguments):
     if pid == 0:
         os.execve(BIOHOST, [BIOHOST, *arguments], environment())
     received = b""
+    deadline = time.monotonic() + TERMINAL_SECONDS
     while True:
+        remaining = deadline - time.monotonic()
+        ready = select.select([master], [], [], remaining)[0] if remaining > 0 else []
+        if not ready:
+            os.kill(pid, signal.SIGKILL)
+            os.close(master)
+            os.waitpid(pid, 0)
+            raise AssertionError("biohost %s: the terminal was still open after %d s; got %r" %
+                                 (" ".join(arguments), TERMINAL_SECONDS, received))
         try:
             chunk = os.read(master, 4096)
         except OSError:  # the terminal closes when the program ends

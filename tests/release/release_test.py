@@ -80,7 +80,7 @@ def unpack(zip_path, into):
 
 def stop_prefix(prefix):
     subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=prefix),
-                   capture_output=True)
+                   capture_output=True, timeout=60)
 
 
 def wine_biohost(prefix, program, arguments, cwd):

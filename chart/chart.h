@@ -3,6 +3,21 @@
 
 #include "../image/dib.h"
 
+/* The chart's geometry in an image `height` rows high and `width` columns
+   wide: the title and legend bands take a tenth of the height each, the
+   chart area the rows from ChartTop down, and column x shows the moment
+   ColumnDays days from the start of the month's first day. Inline, so the
+   curves' inner loops and a host reading the chart share one formula. */
+inline int ChartBandHeight(int height) {
+    return height / 10;
+}
+inline int ChartTop(int height) {
+    return 2 * ChartBandHeight(height);
+}
+inline double ColumnDays(int x, int width) {
+    return ((double)x / (double)(width - 1)) * 31.0;
+}
+
 /* Month lengths indexed by month number 1 to 12; February is always 28 and
    index 0 holds 0. */
 extern const int MonthDays[13];

@@ -56,7 +56,7 @@ int FastSine(double x, double* sine) {
 }
 
 double CurveArgument(int width, int phase, const ChartCurve* curve, int x) {
-    double t = ((double)x / (double)(width - 1)) * 31.0;
+    double t = ColumnDays(x, width);
     return (phase + t) * curve->step;
 }
 
@@ -70,7 +70,7 @@ int CurveColumnCount(int width, int monthLength) {
     int low = 0, high = width; /* the first column past the end lies in (low, high] */
     while (high - low > 1) {
         int middle = low + (high - low) / 2;
-        double t = ((double)middle / (double)(width - 1)) * 31.0;
+        double t = ColumnDays(middle, width);
         if (t > monthLength) {
             high = middle;
         } else {

@@ -5,6 +5,7 @@
 #include "entry.h"
 #include "../chart/bands.h"
 #include "../chart/chart.h"
+#include "../resources/plugin_contract.h"
 #include "../resources/resource.h"
 #include "../settings/settings.h"
 
@@ -57,18 +58,18 @@ int __cdecl FilterProc(HWND window, PackedDib* image, int unused, const char* di
        change: it gets its answer without a buffer and without walking the
        rows or columns that its header names. */
     if (width <= 0 || height <= 0) {
-        BioSettings.bandHeight = height / 10;
+        BioSettings.bandHeight = ChartBandHeight(height);
     } else {
         int bufferPixels = RowChunkPixels(width);
         PixelRow* rowBuffer = (PixelRow*)GlobalAllocLocked((long long)bufferPixels * 3);
         if (rowBuffer == NULL) {
             return 0;
         }
-        BioSettings.bandHeight = height / 10;
-        DrawChartArea(image, 2 * BioSettings.bandHeight, height - 2 * BioSettings.bandHeight);
+        BioSettings.bandHeight = ChartBandHeight(height);
+        DrawChartArea(image, ChartTop(height), height - ChartTop(height));
         DrawBands(window, image, width, rowBuffer, bufferPixels);
         GlobalFreeLocked(rowBuffer);
     }
-    SendMessageA(window, WM_USER, 0, 0);
+    SendMessageA(window, FILTER_DONE_MESSAGE, 0, 0);
     return 1;
 }

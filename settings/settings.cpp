@@ -6,7 +6,7 @@
 BioSettingsRecord BioSettings;
 DWORD SettingsUnreadError;
 
-static const char SETTINGS_FILE_NAME[] = "vy_bio.dat";
+const char SETTINGS_FILE_NAME[] = "vy_bio.dat";
 static const char TEMP_SUFFIX[] = ".new";
 
 /* Another program holds the file only for one read or one replacement, which

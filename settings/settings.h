@@ -31,6 +31,12 @@ extern BioSettingsRecord BioSettings;
    record puts back its mark too. */
 extern DWORD SettingsUnreadError;
 
+/* The settings file's name inside the directory the host names. */
+extern const char SETTINGS_FILE_NAME[];
+
+/* The years the dialogs accept for every date of the record. */
+enum { SETTINGS_FIRST_YEAR = 1, SETTINGS_LAST_YEAR = 3000 };
+
 /* Longest directory string that still fits the 256-byte path with "vy_bio.dat". */
 enum { SETTINGS_MAX_DIRECTORY = 245 };
 

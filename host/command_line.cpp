@@ -13,8 +13,8 @@ const OptionSpec OPTIONS[OPTION_COUNT] = {
      GROUP_NONE},
     {L"--size", VALUE_SIZE, L"WxH",
      L"the image's width and height, 1 to 20000 each (default 600x400)", GROUP_NONE},
-    {L"--birth", VALUE_DATE, L"YYYY-MM-DD", L"the birth date, a real calendar date of year 1 to 3000",
-     GROUP_NONE},
+    {L"--birth", VALUE_DATE, L"YYYY-MM-DD",
+     L"the birth date, a real calendar date of year 1 to 3000", GROUP_NONE},
     {L"--month", VALUE_MONTH, L"YYYY-MM", L"the month shown, year 1 to 3000", GROUP_NONE},
     {L"--background", VALUE_COLOUR, L"R,G,B", L"the chart's background colour, each from 0 to 255",
      GROUP_NONE},
@@ -145,10 +145,11 @@ static int ParseValue(const OptionSpec* spec, const WCHAR* value, OptionValue* o
     default:
         break;
     }
-    /* "85-2-28" means 1985 to its writer, and year 85 to the calendar. */
-    if (yearDigits < 4) {
-        Complain(L"%ls %ls: write the year in full, with four digits (%04d for the year %d)",
-                 spec->name, value, n[0], n[0]);
+    /* "85-2-28" means 1985 to its writer, and year 85 to the calendar;
+       a year of two digits is taken only as 0085. */
+    if (yearDigits == 2) {
+        Complain(L"%ls %ls: write the year in full (%d is the year %d; write %04d for it)",
+                 spec->name, value, n[0], n[0], n[0]);
         return 0;
     }
     out->text = value;
@@ -182,7 +183,12 @@ int ParseArguments(const WCHAR* command, const CommandOption* options, int optio
     *parsed = Arguments();
     for (int i = 0; i < count; i++) {
         const WCHAR* argument = arguments[i];
-        if (argument[0] != L'-' || argument[1] == 0) {
+        const WCHAR* equals = wcschr(argument, L'=');
+        size_t nameLength = equals ? (size_t)(equals - argument) : (size_t)lstrlenW(argument);
+        const CommandOption* option = FindOption(options, optionCount, argument, nameLength);
+        /* A command that takes another argument takes any that is not one of
+           its options: "help --version". */
+        if (argument[0] != L'-' || argument[1] == 0 || (option == NULL && maxPositional > 0)) {
             if (parsed->positionalCount >= maxPositional ||
                 parsed->positionalCount >= (int)std::size(parsed->positional)) {
                 Complain(L"unexpected argument %ls (see biohost help %ls)", argument, command);
@@ -191,9 +197,6 @@ int ParseArguments(const WCHAR* command, const CommandOption* options, int optio
             parsed->positional[parsed->positionalCount++] = argument;
             continue;
         }
-        const WCHAR* equals = wcschr(argument, L'=');
-        size_t nameLength = equals ? (size_t)(equals - argument) : (size_t)lstrlenW(argument);
-        const CommandOption* option = FindOption(options, optionCount, argument, nameLength);
         if (option == NULL) {
             Complain(L"unknown option %.*ls (see biohost help %ls)", (int)nameLength, argument,
                      command);
@@ -207,7 +210,8 @@ int ParseArguments(const WCHAR* command, const CommandOption* options, int optio
         }
         for (int j = 0; spec->group != GROUP_NONE && j < optionCount; j++) {
             const OptionSpec* other = &OPTIONS[options[j].id];
-            if (other != spec && other->group == spec->group && parsed->option[options[j].id].given) {
+            if (other != spec && other->group == spec->group &&
+                parsed->option[options[j].id].given) {
                 Complain(L"%ls and %ls: %ls", other->name, spec->name, GROUP_CHOICES[spec->group]);
                 return 0;
             }

@@ -30,8 +30,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     Arguments arguments;
     int positional = command->positional != NULL ? MAX_POSITIONAL : 0;
-    if (!ParseArguments(command->name, command->options, command->optionCount, positional,
-                        argc - 2, argv + 2, &arguments)) {
+    if (!ParseArguments(command->name, command->options, command->optionCount, positional, argc - 2,
+                        argv + 2, &arguments)) {
         return EXIT_USAGE;
     }
     return command->run(&arguments);

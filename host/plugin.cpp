@@ -64,9 +64,12 @@ int LoadPlugin(const WCHAR* dll, unsigned needs, Plugin* plugin) {
     }
     int missing = 0;
     plugin->module = module;
-    plugin->getTitle = (FilterGetTitleFn)FindExport(module, "FilterGetTitle", needs & NEEDS_TITLE, &missing);
-    plugin->filterProc = (FilterProcFn)FindExport(module, "FilterProc", needs & NEEDS_PROC, &missing);
-    plugin->filterOption = (FilterOptionFn)FindExport(module, "FilterOption", needs & NEEDS_OPTION, &missing);
+    plugin->getTitle =
+        (FilterGetTitleFn)FindExport(module, "FilterGetTitle", needs & NEEDS_TITLE, &missing);
+    plugin->filterProc =
+        (FilterProcFn)FindExport(module, "FilterProc", needs & NEEDS_PROC, &missing);
+    plugin->filterOption =
+        (FilterOptionFn)FindExport(module, "FilterOption", needs & NEEDS_OPTION, &missing);
     if (missing) {
         FreePlugin(plugin);
         return 0;

@@ -45,7 +45,6 @@ void FreeHostImage(PackedDib* image);
 /* Renders into the image through FilterProc with the settings directory (as
    the module takes it) on a message-only host window; says why and returns
    0 unless the plug-in drew it and sent exactly one completion message. */
-int RenderThroughPlugin(const Plugin* plugin, HWND window, PackedDib* image,
-                        const char* directory);
+int RenderThroughPlugin(const Plugin* plugin, HWND window, PackedDib* image, const char* directory);
 
 #endif

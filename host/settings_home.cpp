@@ -218,12 +218,10 @@ void RemoveTemporaryDir(const SettingsDir* dir) {
 
 const WCHAR* SaveFailure(const SettingsDir* dir, DWORD saveError) {
     static WCHAR text[640];
-    if (saveError != ERROR_SUCCESS) {
-        lstrcpynW(text, SystemMessage(saveError), (int)std::size(text));
-        return text;
-    }
     WCHAR path[PATH_UNITS];
     SettingsFilePath(dir, path, std::size(path));
+    /* What the folder shows now names the cause better than an access
+       error does; otherwise the save's own error. */
     DWORD attributes = GetFileAttributesW(dir->path);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         _snwprintf(text, std::size(text), L"the folder is not there (%ls)",
@@ -233,14 +231,32 @@ const WCHAR* SaveFailure(const SettingsDir* dir, DWORD saveError) {
         return text;
     }
     attributes = GetFileAttributesW(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            return L"a folder stands where the settings file would be";
-        }
-        if (attributes & FILE_ATTRIBUTE_READONLY) {
-            return L"the settings file is read-only";
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return L"a folder stands where the settings file would be";
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        return L"the settings file is read-only";
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && saveError == ERROR_ACCESS_DENIED) {
+        /* A file another program keeps open cannot be replaced: the save's
+           rename reports that as access denied. */
+        HANDLE file = CreateFileW(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+        } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+            saveError = ERROR_SHARING_VIOLATION;
         }
     }
-    return L"the save was refused: another program may have held the settings file at that "
-           L"moment";
+    if (saveError == ERROR_SHARING_VIOLATION || saveError == ERROR_LOCK_VIOLATION) {
+        _snwprintf(text, std::size(text), L"another program holds the settings file (%ls)",
+                   SystemMessage(saveError));
+    } else if (saveError != ERROR_SUCCESS) {
+        lstrcpynW(text, SystemMessage(saveError), (int)std::size(text));
+    } else {
+        return L"the save was refused: another program may have held the settings file at "
+               L"that moment";
+    }
+    text[std::size(text) - 1] = 0;
+    return text;
 }

@@ -9,8 +9,8 @@
 #include "../text_out.h"
 
 static const CommandOption RENDER_OPTIONS[] = {
-    {OPT_OUT, 1, NULL},        {OPT_SIZE, 0, NULL},         {OPT_BIRTH, 0, NULL},
-    {OPT_MONTH, 0, NULL},      {OPT_BACKGROUND, 0, NULL},   {OPT_SETTINGS_DIR, 0, NULL},
+    {OPT_OUT, 1, NULL},   {OPT_SIZE, 0, NULL},       {OPT_BIRTH, 0, NULL},
+    {OPT_MONTH, 0, NULL}, {OPT_BACKGROUND, 0, NULL}, {OPT_SETTINGS_DIR, 0, NULL},
     {OPT_DLL, 0, NULL},
 };
 static const CommandOption SET_OPTIONS[] = {

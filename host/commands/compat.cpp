@@ -53,7 +53,7 @@ int RunCompat(const Arguments* arguments) {
         Print(TEXT_OUT,
               L"{\n  \"man\": \"%04d-%02d-%02d\",\n  \"woman\": \"%04d-%02d-%02d\",\n"
               L"  \"emotional\": {\"score\": %d, \"line\": ",
-                  man[0], man[1], man[2], woman[0], woman[1], woman[2], emotional);
+              man[0], man[1], man[2], woman[0], woman[1], woman[2], emotional);
         PrintJsonString(emotionalLine);
         Print(TEXT_OUT, L"},\n  \"physical\": {\"score\": %d, \"line\": ", physical);
         PrintJsonString(physicalLine);

@@ -26,13 +26,12 @@ static void FormatDate(const MonthReport* r, int day, wchar_t* text, size_t size
 
 void PrintTable(const MonthReport* r) {
     Print(TEXT_OUT, L"birth date %d-%02d-%02d, month shown %d-%02d (%d days)\n", r->birth[0],
-              r->birth[1], r->birth[2], r->month[0], r->month[1], r->monthDays);
+          r->birth[1], r->birth[2], r->month[0], r->month[1], r->monthDays);
     Print(TEXT_OUT,
-              L"day count %d; phases: physical %d of 23, emotional %d of 28, intellectual %d of "
-              L"33\n\n",
-              r->dayCount, r->phases[0], r->phases[1], r->phases[2]);
-    Print(TEXT_OUT,
-              L"day  date        weekday  physical  emotional  intellectual   (percent)\n");
+          L"day count %d; phases: physical %d of 23, emotional %d of 28, intellectual %d of "
+          L"33\n\n",
+          r->dayCount, r->phases[0], r->phases[1], r->phases[2]);
+    Print(TEXT_OUT, L"day  date        weekday  physical  emotional  intellectual   (percent)\n");
     for (int day = 1; day <= r->monthDays; day++) {
         wchar_t date[32], values[3][32];
         FormatDate(r, day, date, std::size(date));
@@ -40,10 +39,10 @@ void PrintTable(const MonthReport* r) {
             FormatPercent(r->percent[c][day], values[c], std::size(values[c]));
         }
         Print(TEXT_OUT, L"%3d  %ls  %-7ls  %8ls  %9ls  %12ls\n", day, date,
-                  WEEKDAY_NAMES[r->weekday[day]], values[0], values[1], values[2]);
+              WEEKDAY_NAMES[r->weekday[day]], values[0], values[1], values[2]);
     }
     static const wchar_t* const LIST_NAMES[3] = {L"critical days (crossing zero)", L"high peaks",
-                                              L"low peaks"};
+                                                 L"low peaks"};
     for (int list = 0; list < 3; list++) {
         Print(TEXT_OUT, L"\n%ls:\n", LIST_NAMES[list]);
         for (int c = 0; c < 3; c++) {
@@ -58,7 +57,8 @@ void PrintTable(const MonthReport* r) {
     }
 }
 
-static void PrintDayLists(const wchar_t* name, const int (*days)[MAX_MONTH_DAYS], const int* counts) {
+static void PrintDayLists(const wchar_t* name, const int (*days)[MAX_MONTH_DAYS],
+                          const int* counts) {
     Print(TEXT_OUT, L"  \"%ls\": {", name);
     for (int c = 0; c < 3; c++) {
         wchar_t list[256];
@@ -70,11 +70,10 @@ static void PrintDayLists(const wchar_t* name, const int (*days)[MAX_MONTH_DAYS]
 
 void PrintJson(const MonthReport* r) {
     Print(TEXT_OUT, L"{\n  \"birth\": \"%04d-%02d-%02d\",\n  \"month\": \"%04d-%02d\",\n",
-              r->birth[0], r->birth[1], r->birth[2], r->month[0], r->month[1]);
+          r->birth[0], r->birth[1], r->birth[2], r->month[0], r->month[1]);
     Print(TEXT_OUT, L"  \"monthDays\": %d,\n  \"dayCount\": %d,\n", r->monthDays, r->dayCount);
-    Print(TEXT_OUT,
-              L"  \"phases\": {\"physical\": %d, \"emotional\": %d, \"intellectual\": %d},\n",
-              r->phases[0], r->phases[1], r->phases[2]);
+    Print(TEXT_OUT, L"  \"phases\": {\"physical\": %d, \"emotional\": %d, \"intellectual\": %d},\n",
+          r->phases[0], r->phases[1], r->phases[2]);
     Print(TEXT_OUT, L"  \"days\": [\n");
     for (int day = 1; day <= r->monthDays; day++) {
         wchar_t date[32], values[3][32];
@@ -83,10 +82,10 @@ void PrintJson(const MonthReport* r) {
             FormatPercent(r->percent[c][day], values[c], std::size(values[c]));
         }
         Print(TEXT_OUT,
-                  L"    {\"day\": %d, \"date\": \"%ls\", \"weekday\": \"%ls\", \"physical\": %ls, "
-                  L"\"emotional\": %ls, \"intellectual\": %ls}%ls\n",
-                  day, date, WEEKDAY_NAMES[r->weekday[day]], values[0], values[1], values[2],
-                  day < r->monthDays ? L"," : L"");
+              L"    {\"day\": %d, \"date\": \"%ls\", \"weekday\": \"%ls\", \"physical\": %ls, "
+              L"\"emotional\": %ls, \"intellectual\": %ls}%ls\n",
+              day, date, WEEKDAY_NAMES[r->weekday[day]], values[0], values[1], values[2],
+              day < r->monthDays ? L"," : L"");
     }
     Print(TEXT_OUT, L"  ],\n");
     PrintDayLists(L"critical", r->critical, r->criticalCount);
@@ -113,7 +112,6 @@ void PrintCsv(const MonthReport* r) {
             }
         }
         Print(TEXT_OUT, L"%d,%ls,%ls,%ls,%ls,%ls,%ls\n", day, date, WEEKDAY_NAMES[r->weekday[day]],
-                  values[0], values[1], values[2], critical);
+              values[0], values[1], values[2], critical);
     }
 }
-

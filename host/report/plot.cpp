@@ -72,7 +72,7 @@ void PrintPlot(const MonthReport* r, int width) {
         }
     }
     Print(TEXT_OUT, L"birth date %d-%02d-%02d, month shown %d-%02d\n", r->birth[0], r->birth[1],
-              r->birth[2], r->month[0], r->month[1]);
+          r->birth[2], r->month[0], r->month[1]);
     for (int row = 0; row < PLOT_ROWS; row++) {
         if (axis > 0) {
             const char* label = row == 0               ? "+100 |"

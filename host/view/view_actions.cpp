@@ -34,8 +34,8 @@ static void UpdateWindowTitle(ViewState* view) {
     LoadSettings(view->dir.module);
     BuildReport(&view->report);
     WCHAR text[512];
-    _snwprintf(text, std::size(text), L"%ls: month %d-%02d, birth date %d-%02d-%02d",
-               view->title, BioSettings.viewYear, BioSettings.viewMonth, BioSettings.birthYear,
+    _snwprintf(text, std::size(text), L"%ls: month %d-%02d, birth date %d-%02d-%02d", view->title,
+               BioSettings.viewYear, BioSettings.viewMonth, BioSettings.birthYear,
                BioSettings.birthMonth, BioSettings.birthDay);
     text[std::size(text) - 1] = 0;
     SetWindowTextW(view->window, text);

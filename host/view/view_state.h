@@ -14,9 +14,9 @@ struct ViewState {
     SettingsDir dir;
     WCHAR title[256]; /* the plug-in's, from its string resource, else FilterGetTitle's */
     HWND window;
-    HWND status;           /* the status bar's text control */
-    int statusHeight;      /* rows of the strip under the image */
-    MonthReport report;    /* the numbers of the chart shown */
+    HWND status;        /* the status bar's text control */
+    int statusHeight;   /* rows of the strip under the image */
+    MonthReport report; /* the numbers of the chart shown */
     int pointerInside, pointerX, pointerY, trackingLeave;
     WCHAR saveFolder[PATH_UNITS]; /* where the save dialog opens */
     PackedDib* shownImage;        /* what the client area shows */

@@ -18,8 +18,8 @@ static void DayStatus(const MonthReport* r, double t, wchar_t* text, size_t size
         day = r->monthDays;
     }
     size_t used = 0;
-    Append(text, size, &used, L"%ls %04d-%02d-%02d, day %d of %d\r\n", WEEKDAY_NAMES[r->weekday[day]],
-           r->month[0], month, day, day, r->monthDays);
+    Append(text, size, &used, L"%ls %04d-%02d-%02d, day %d of %d\r\n",
+           WEEKDAY_NAMES[r->weekday[day]], r->month[0], month, day, day, r->monthDays);
     for (int c = 0; c < 3; c++) {
         wchar_t percent[32];
         FormatPercent(CyclePercent(r, c, t), percent, sizeof(percent) / sizeof(percent[0]));
@@ -58,15 +58,16 @@ static void MonthStatus(const MonthReport* r, wchar_t* text, size_t size) {
     }
 }
 
-void FormatViewStatus(const MonthReport* report, int width, int height,
-                      const PointerPlace* pointer, wchar_t* text, size_t size) {
+void FormatViewStatus(const MonthReport* report, int width, int height, const PointerPlace* pointer,
+                      wchar_t* text, size_t size) {
     text[0] = 0;
     if (width <= 0 || height <= 0) {
         return;
     }
     double t = ColumnDays(pointer->x, width);
-    if (pointer->inside && pointer->x >= 0 && pointer->x < width && pointer->y >= ChartTop(height) &&
-        pointer->y < height && !isnan(t) && t <= report->monthDays) {
+    if (pointer->inside && pointer->x >= 0 && pointer->x < width &&
+        pointer->y >= ChartTop(height) && pointer->y < height && !isnan(t) &&
+        t <= report->monthDays) {
         DayStatus(report, t, text, size);
     } else {
         MonthStatus(report, text, size);

@@ -17,7 +17,7 @@ struct PointerPlace {
    three cycles there; over the bands, past the curves' end or outside the
    image, the month's summary and critical days. Lines end in CR LF, as a
    static control breaks them. */
-void FormatViewStatus(const MonthReport* report, int width, int height,
-                      const PointerPlace* pointer, wchar_t* text, size_t size);
+void FormatViewStatus(const MonthReport* report, int width, int height, const PointerPlace* pointer,
+                      wchar_t* text, size_t size);
 
 #endif

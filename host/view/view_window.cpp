@@ -171,7 +171,8 @@ static HMENU CreateViewMenu(const ViewState* view) {
     AppendMenuW(month, MF_STRING, CMD_THIS_MONTH, L"&This month\tHome");
     AppendMenuW(help, MF_STRING, CMD_HELP, L"&Keys\tF1");
     AppendMenuW(bar, MF_POPUP, (UINT_PTR)file, L"&File");
-    AppendMenuW(bar, MF_POPUP, (UINT_PTR)plugin, view->title[0] ? view->title : L"(untitled plug-in)");
+    AppendMenuW(bar, MF_POPUP, (UINT_PTR)plugin,
+                view->title[0] ? view->title : L"(untitled plug-in)");
     AppendMenuW(bar, MF_POPUP, (UINT_PTR)month, L"&Month");
     AppendMenuW(bar, MF_POPUP, (UINT_PTR)help, L"&Help");
     return bar;
@@ -226,9 +227,8 @@ static int CreateViewWindow(ViewState* view, int width, int height) {
     AdjustWindowRectEx(&outer, VIEW_STYLE, TRUE, 0);
     HMENU menu = CreateViewMenu(view);
     HWND window = CreateWindowExW(0, VIEW_CLASS, view->title, VIEW_STYLE, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, outer.right - outer.left,
-                                  outer.bottom - outer.top, NULL, menu, windowClass.hInstance,
-                                  view);
+                                  CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top,
+                                  NULL, menu, windowClass.hInstance, view);
     if (window == NULL) {
         DestroyMenu(menu);
         Complain(L"view needs a display: cannot create the window: %ls",

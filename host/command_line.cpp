@@ -32,6 +32,18 @@ const OptionSpec OPTIONS[OPTION_COUNT] = {
     {L"--man", VALUE_DATE, L"YYYY-MM-DD", L"the man's birth date, a real calendar date",
      GROUP_NONE},
     {L"--woman", VALUE_DATE, L"YYYY-MM-DD", L"the woman's birth date", GROUP_NONE},
+    {L"--date", VALUE_DATE, L"YYYY-MM-DD", L"the day to read (default today)", GROUP_NONE},
+    {L"--from", VALUE_DATE, L"YYYY-MM-DD", L"the first day of a span of days instead of a month",
+     GROUP_NONE},
+    {L"--days", VALUE_DAYS, L"N", L"the span's number of days, 1 to 3660 (default 31)", GROUP_NONE},
+    {L"--ics", VALUE_PATH, L"FILE", L"the critical days as all-day events into an iCalendar file",
+     GROUP_REPORT_FORM},
+    {L"--months", VALUE_MONTH_RANGE, L"YYYY-MM..YYYY-MM",
+     L"a chart for every month from the first to the last; --out names\n"
+     L"each file with {month} in it",
+     GROUP_NONE},
+    {L"--sizes", VALUE_SIZE_LIST, L"WxH,WxH...",
+     L"a chart at each size (at most 16); --out names each file with {size}", GROUP_NONE},
 };
 
 static const WCHAR* const GROUP_CHOICES[] = {L"", L"choose one report form"};
@@ -142,6 +154,46 @@ static int ParseValue(const OptionSpec* spec, const WCHAR* value, OptionValue* o
             return 0;
         }
         break;
+    case VALUE_DAYS: {
+        static const int daysLow[] = {1}, daysHigh[] = {MAX_SPAN_DAYS};
+        if (!ParseFields(value, L',', 1, daysLow, daysHigh, n, NULL)) {
+            Complain(L"%ls %ls: expected a number of days from 1 to %d", spec->name, value,
+                     MAX_SPAN_DAYS);
+            return 0;
+        }
+        break;
+    }
+    case VALUE_MONTH_RANGE: {
+        const WCHAR* dots = wcsstr(value, L"..");
+        WCHAR first[32];
+        int firstDigits = 4, lastDigits = 4;
+        if (dots == NULL || dots - value >= (ptrdiff_t)std::size(first) ||
+            (lstrcpynW(first, value, (int)(dots - value) + 1),
+             !ParseFields(first, L'-', 2, dateLow, dateHigh, n, &firstDigits)) ||
+            !ParseFields(dots + 2, L'-', 2, dateLow, dateHigh, n + 2, &lastDigits)) {
+            Complain(L"%ls %ls: expected YYYY-MM..YYYY-MM with years %d to %d", spec->name, value,
+                     SETTINGS_FIRST_YEAR, SETTINGS_LAST_YEAR);
+            return 0;
+        }
+        yearDigits = firstDigits == 2 ? 2 : lastDigits;
+        if (yearDigits == 2 && firstDigits != 2) {
+            n[0] = n[2];
+        }
+        if (yearDigits != 2 && n[0] * 12 + n[1] > n[2] * 12 + n[3]) {
+            Complain(L"%ls %ls: the first month comes after the last", spec->name, value);
+            return 0;
+        }
+        break;
+    }
+    case VALUE_SIZE_LIST: {
+        int sizes[2 * MAX_SIZES];
+        if (SizeListSizes(value, sizes, MAX_SIZES) == 0) {
+            Complain(L"%ls %ls: expected WxH,WxH... (at most %d) with W and H from 1 to %d",
+                     spec->name, value, MAX_SIZES, MAX_IMAGE_SIDE);
+            return 0;
+        }
+        break;
+    }
     default:
         break;
     }
@@ -155,6 +207,29 @@ static int ParseValue(const OptionSpec* spec, const WCHAR* value, OptionValue* o
     out->text = value;
     out->given = 1;
     return 1;
+}
+
+int SizeListSizes(const WCHAR* text, int* sizes, int maxSizes) {
+    static const int sizeLow[] = {1, 1}, sizeHigh[] = {MAX_IMAGE_SIDE, MAX_IMAGE_SIDE};
+    int count = 0;
+    const WCHAR* start = text;
+    for (;;) {
+        const WCHAR* end = wcschr(start, L',');
+        size_t length = end ? (size_t)(end - start) : (size_t)lstrlenW(start);
+        WCHAR item[32];
+        if (count >= maxSizes || length == 0 || length >= std::size(item)) {
+            return 0;
+        }
+        lstrcpynW(item, start, (int)length + 1);
+        if (!ParseFields(item, L'x', 2, sizeLow, sizeHigh, sizes + 2 * count, NULL)) {
+            return 0;
+        }
+        count++;
+        if (end == NULL) {
+            return count;
+        }
+        start = end + 1;
+    }
 }
 
 int AsksForHelp(int count, WCHAR** arguments) {

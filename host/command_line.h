@@ -18,20 +18,32 @@ enum OptionId {
     OPT_PLOT,
     OPT_MAN,
     OPT_WOMAN,
+    OPT_DATE,
+    OPT_FROM,
+    OPT_DAYS,
+    OPT_ICS,
+    OPT_MONTHS,
+    OPT_SIZES,
     OPTION_COUNT
 };
 
 enum ValueKind {
-    VALUE_NONE,   /* a flag */
-    VALUE_PATH,   /* a file or folder name, kept as given */
-    VALUE_DATE,   /* YYYY-MM-DD, a real calendar date of the years the module takes */
-    VALUE_MONTH,  /* YYYY-MM */
-    VALUE_SIZE,   /* WxH */
-    VALUE_COLOUR, /* R,G,B */
+    VALUE_NONE,        /* a flag */
+    VALUE_PATH,        /* a file or folder name, kept as given */
+    VALUE_DATE,        /* YYYY-MM-DD, a real calendar date of the years the module takes */
+    VALUE_MONTH,       /* YYYY-MM */
+    VALUE_SIZE,        /* WxH */
+    VALUE_COLOUR,      /* R,G,B */
+    VALUE_DAYS,        /* a number of days, 1 to MAX_SPAN_DAYS */
+    VALUE_MONTH_RANGE, /* YYYY-MM..YYYY-MM, the first not after the last */
+    VALUE_SIZE_LIST,   /* WxH[,WxH...], at most MAX_SIZES */
 };
 
 /* Images biohost makes: the default size and the longest side. */
 enum { DEFAULT_IMAGE_WIDTH = 600, DEFAULT_IMAGE_HEIGHT = 400, MAX_IMAGE_SIDE = 20000 };
+/* The longest span of days a report covers (ten years), and the most sizes
+   one render takes. */
+enum { MAX_SPAN_DAYS = 3660, MAX_SIZES = 16 };
 
 /* Options of one exclusive group: at most one of them on a command line. */
 enum OptionGroup { GROUP_NONE, GROUP_REPORT_FORM };
@@ -55,7 +67,7 @@ struct CommandOption {
 struct OptionValue {
     int given;
     const WCHAR* text; /* as given on the command line */
-    int number[3];     /* date, month, size or colour fields */
+    int number[4];     /* date, month, size, colour or month range fields; days */
 };
 
 enum { MAX_POSITIONAL = 1 };
@@ -77,6 +89,10 @@ int ParseArguments(const WCHAR* command, const CommandOption* options, int optio
 
 /* Whether --help or -h is among the arguments. */
 int AsksForHelp(int count, WCHAR** arguments);
+
+/* The sizes of a VALUE_SIZE_LIST value already checked by ParseArguments:
+   widths and heights into sizes[2 * i], sizes[2 * i + 1]; their count. */
+int SizeListSizes(const WCHAR* text, int* sizes, int maxSizes);
 
 /* "--size WxH", the option with its value's name, for usage and help. */
 void OptionWithValue(OptionId id, WCHAR* text, size_t size);

@@ -11,7 +11,7 @@
 static const CommandOption RENDER_OPTIONS[] = {
     {OPT_OUT, 1, NULL},   {OPT_SIZE, 0, NULL},       {OPT_BIRTH, 0, NULL},
     {OPT_MONTH, 0, NULL}, {OPT_BACKGROUND, 0, NULL}, {OPT_SETTINGS_DIR, 0, NULL},
-    {OPT_DLL, 0, NULL},
+    {OPT_DLL, 0, NULL},   {OPT_MONTHS, 0, NULL},     {OPT_SIZES, 0, NULL},
 };
 static const CommandOption SET_OPTIONS[] = {
     {OPT_BIRTH, 0, NULL},
@@ -26,8 +26,15 @@ static const CommandOption VIEW_OPTIONS[] = {
     {OPT_DLL, 0, NULL},
 };
 static const CommandOption INFO_OPTIONS[] = {
-    {OPT_BIRTH, 0, NULL}, {OPT_MONTH, 0, NULL}, {OPT_JSON, 0, NULL},
-    {OPT_CSV, 0, NULL},   {OPT_PLOT, 0, NULL},  {OPT_SETTINGS_DIR, 0, NULL},
+    {OPT_BIRTH, 0, NULL}, {OPT_MONTH, 0, NULL}, {OPT_FROM, 0, NULL},
+    {OPT_DAYS, 0, NULL},  {OPT_JSON, 0, NULL},  {OPT_CSV, 0, NULL},
+    {OPT_PLOT, 0, NULL},  {OPT_ICS, 0, NULL},   {OPT_SETTINGS_DIR, 0, NULL},
+};
+static const CommandOption TODAY_OPTIONS[] = {
+    {OPT_DATE, 0, NULL},
+    {OPT_BIRTH, 0, NULL},
+    {OPT_JSON, 0, L"the reading as JSON"},
+    {OPT_SETTINGS_DIR, 0, NULL},
 };
 static const CommandOption COMPAT_OPTIONS[] = {
     {OPT_MAN, 1, NULL},
@@ -61,6 +68,13 @@ const Command COMMANDS[] = {
      L"the next month, Home this month (each saved in the settings), F5 render again,\n"
      L"Ctrl+S save the image, F1 the keys.\n",
      L"biohost view --size 800x500\n", RunView},
+    {L"today", TODAY_OPTIONS, (int)std::size(TODAY_OPTIONS), NULL,
+     L"Prints one day's reading in a few lines: the date and weekday, each cycle in percent\n"
+     L"with a mark for rising or falling, whether it is a critical day (a cycle crosses zero)\n"
+     L"and the next critical day of each cycle. --birth and --date change this reading only.\n",
+     L"biohost today\n"
+     L"biohost today --date 2027-01-01 --json\n",
+     RunToday},
     {L"info", INFO_OPTIONS, (int)std::size(INFO_OPTIONS), NULL,
      L"Prints the month's numbers as the chart draws them: each day's date and weekday, the\n"
      L"three cycles in percent, the critical days (a cycle crosses zero) and the peaks.\n"

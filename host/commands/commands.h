@@ -10,6 +10,7 @@ int RunSet(const Arguments* arguments);
 int RunOptions(const Arguments* arguments);
 int RunView(const Arguments* arguments);
 int RunInfo(const Arguments* arguments);
+int RunToday(const Arguments* arguments);
 int RunCompat(const Arguments* arguments);
 int RunVersion(const Arguments* arguments);
 int RunHelp(const Arguments* arguments);

@@ -15,9 +15,17 @@
    the Linux wrapper names in BIOHOST_SETTINGS_HOME, or this user's
    application data folder's "biohost". */
 static int SettingsHomePath(WCHAR* home, DWORD size) {
+    /* The wrapper names the variable the user set, for the messages. */
+    WCHAR source[64];
+    DWORD sourceLength =
+        GetEnvironmentVariableW(L"BIOHOST_SETTINGS_FROM", source, (DWORD)std::size(source));
+    if (sourceLength == 0 || sourceLength >= std::size(source)) {
+        lstrcpynW(source, L"BIOHOST_SETTINGS_HOME", (int)std::size(source));
+    }
     DWORD length = GetEnvironmentVariableW(L"BIOHOST_SETTINGS_HOME", home, size);
     if (length >= size) {
-        Complain(L"BIOHOST_SETTINGS_HOME is too long a path");
+        Complain(L"%ls is too long a path for the settings folder (at most %d characters)", source,
+                 SETTINGS_MAX_DIRECTORY);
         return 0;
     }
     if (length > 0) {
@@ -109,12 +117,47 @@ static void WarnAboutSettingsFile(const SettingsDir* dir) {
     }
     unsigned long long bytes = (unsigned long long)data.nFileSizeHigh << 32 | data.nFileSizeLow;
     if (bytes != sizeof(BioSettingsRecord)) {
-        Complain(L"warning: %ls is %I64u bytes, not %u: the module reads what it can",
+        Complain(L"warning: %ls is %I64u bytes, not %u: the module reads what it can; "
+                 L"biohost set writes a whole one",
                  ShownPath(path), bytes, (unsigned)sizeof(BioSettingsRecord));
     }
 }
 
-int OpenSettingsHome(SettingsDir* dir) {
+/* First use of the home: the module's defaults with this month, saved
+   through the module, and one line saying so. A home that takes no file
+   stays without one. */
+static void WriteFirstSettings(const SettingsDir* dir) {
+    WCHAR path[PATH_UNITS];
+    SettingsFilePath(dir, path, std::size(path));
+    if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) {
+        return;
+    }
+    LoadSettings(dir->module);
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    BioSettings.viewYear = today.wYear;
+    BioSettings.viewMonth = today.wMonth;
+    if (SaveSettings(dir->module)) {
+        Complain(L"first use: %ls holds the module's defaults with this month, %04d-%02d "
+                 L"(biohost set changes them)",
+                 ShownPath(path), today.wYear, today.wMonth);
+    }
+}
+
+/* When the folder's settings file exists but the module cannot read it (a
+   program keeps it past the module's wait), one line says so. */
+static void WarnIfUnreadable(const SettingsDir* dir) {
+    WCHAR path[PATH_UNITS];
+    SettingsFilePath(dir, path, std::size(path));
+    LoadSettings(dir->module);
+    if (SettingsUnreadError != 0) {
+        Complain(L"warning: %ls could not be read (%ls): the module shows its defaults and "
+                 L"leaves the file as it is",
+                 ShownPath(path), SystemMessage(SettingsUnreadError));
+    }
+}
+
+static int OpenSettingsHome(SettingsDir* dir, int toWrite) {
     WCHAR home[PATH_UNITS];
     if (!SettingsHomePath(home, (DWORD)std::size(home))) {
         return 0;
@@ -123,12 +166,26 @@ int OpenSettingsHome(SettingsDir* dir) {
        the short form of the folder, which only a folder that exists has. */
     DWORD error = CreateFolders(home);
     DWORD attributes = GetFileAttributesW(home);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    int exists = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (!exists && (toWrite || attributes != INVALID_FILE_ATTRIBUTES)) {
         Complain(L"cannot create the settings folder %ls: %ls", ShownPath(home),
                  SystemMessage(error != ERROR_SUCCESS ? error : ERROR_DIRECTORY));
         return 0;
     }
-    int filled = FillSettingsDir(home, dir);
+    int filled = exists ? FillSettingsDir(home, dir) : 0;
+    if (!exists) {
+        /* Only reading: the module takes a folder without a file as its
+           defaults, which a name in the code page reaches. */
+        filled = JoinPath(home, L"", dir->path, std::size(dir->path)) &&
+                         AnsiFromWide(dir->path, dir->module, (int)sizeof(dir->module))
+                     ? 1
+                     : 0;
+        if (filled) {
+            Complain(L"warning: cannot create the settings folder %ls (%ls): showing the "
+                     L"module's defaults",
+                     ShownPath(home), SystemMessage(error));
+        }
+    }
     if (filled == 0) {
         Complain(L"the settings folder %ls has characters this system's code page cannot hold "
                  L"and no short name: use --settings-dir",
@@ -140,13 +197,19 @@ int OpenSettingsHome(SettingsDir* dir) {
                  SETTINGS_MAX_DIRECTORY);
         return 0;
     }
+    if (exists) {
+        WriteFirstSettings(dir);
+    }
     WarnAboutSettingsFile(dir);
+    if (!toWrite) {
+        WarnIfUnreadable(dir);
+    }
     return 1;
 }
 
-int OpenSettingsDir(const WCHAR* given, SettingsDir* dir) {
+static int OpenGivenDir(const WCHAR* given, SettingsDir* dir, int toWrite) {
     if (given == NULL) {
-        return OpenSettingsHome(dir);
+        return OpenSettingsHome(dir, toWrite);
     }
     DWORD attributes = GetFileAttributesW(given);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -169,7 +232,18 @@ int OpenSettingsDir(const WCHAR* given, SettingsDir* dir) {
         return 0;
     }
     WarnAboutSettingsFile(dir);
+    if (!toWrite) {
+        WarnIfUnreadable(dir);
+    }
     return 1;
+}
+
+int OpenSettingsDir(const WCHAR* given, SettingsDir* dir) {
+    return OpenGivenDir(given, dir, 0);
+}
+
+int OpenSettingsDirToWrite(const WCHAR* given, SettingsDir* dir) {
+    return OpenGivenDir(given, dir, 1);
 }
 
 void SettingsFilePath(const SettingsDir* dir, WCHAR* path, size_t size) {
@@ -216,6 +290,27 @@ void RemoveTemporaryDir(const SettingsDir* dir) {
     RemoveDirectoryW(dir->path);
 }
 
+/* Whether a new file can be made in the folder, by making one; the module's
+   save writes its new file beside the old one first. GetLastError() says
+   why not. */
+static int FolderTakesFiles(const SettingsDir* dir) {
+    WCHAR probe[PATH_UNITS];
+    WCHAR name[64];
+    _snwprintf(name, std::size(name), L"vy_bio-probe-%lu.tmp",
+               (unsigned long)GetCurrentProcessId());
+    name[std::size(name) - 1] = 0;
+    if (!JoinPath(dir->path, name, probe, std::size(probe))) {
+        return 1;
+    }
+    HANDLE file = CreateFileW(probe, GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_FILE_EXISTS;
+    }
+    CloseHandle(file);
+    return 1;
+}
+
 const WCHAR* SaveFailure(const SettingsDir* dir, DWORD saveError) {
     static WCHAR text[640];
     WCHAR path[PATH_UNITS];
@@ -248,8 +343,19 @@ const WCHAR* SaveFailure(const SettingsDir* dir, DWORD saveError) {
             saveError = ERROR_SHARING_VIOLATION;
         }
     }
-    if (saveError == ERROR_SHARING_VIOLATION || saveError == ERROR_LOCK_VIOLATION) {
+    if (saveError != ERROR_SHARING_VIOLATION && saveError != ERROR_LOCK_VIOLATION &&
+        !FolderTakesFiles(dir)) {
+        DWORD error = GetLastError();
+        _snwprintf(text, std::size(text), L"the folder takes no new file (%ls)",
+                   error == ERROR_WRITE_PROTECT || error == ERROR_FILE_NOT_FOUND ||
+                           error == ERROR_PATH_NOT_FOUND
+                       ? L"read-only file system"
+                       : SystemMessage(error));
+    } else if (saveError == ERROR_SHARING_VIOLATION || saveError == ERROR_LOCK_VIOLATION) {
         _snwprintf(text, std::size(text), L"another program holds the settings file (%ls)",
+                   SystemMessage(saveError));
+    } else if (saveError == ERROR_WRITE_PROTECT) {
+        _snwprintf(text, std::size(text), L"the folder is on a read-only file system (%ls)",
                    SystemMessage(saveError));
     } else if (saveError != ERROR_SUCCESS) {
         lstrcpynW(text, SystemMessage(saveError), (int)std::size(text));

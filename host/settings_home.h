@@ -14,14 +14,19 @@ struct SettingsDir {
     char module[SETTINGS_MAX_DIRECTORY + 1];
 };
 
-/* The one settings folder of this user, created on first use: the folder the
-   Linux wrapper names in BIOHOST_SETTINGS_HOME (a Unix path under Wine),
-   otherwise %APPDATA%\biohost\. Says why and returns 0 when it cannot be had. */
-int OpenSettingsHome(SettingsDir* dir);
-/* The given folder, or the settings home when given is NULL. Says why and
-   returns 0 when it is not a folder. Both warn about a settings file that is
-   not 60 bytes. */
+/* The given folder, or when given is NULL the one settings folder of this
+   user: the folder the Linux wrapper names in BIOHOST_SETTINGS_HOME (a Unix
+   path under Wine), otherwise %APPDATA%\biohost\. The home is created on
+   first use and gets a settings file of the module's defaults with the month
+   shown set to this month, said in one line; a folder the user names is
+   never written that way. Says why and returns 0 when the folder cannot be
+   had; warns about a settings file that is not 60 bytes.
+   For a command that only reads, a home that cannot be created or written
+   still serves (the module's defaults), and a file that exists but could not
+   be read is said in one line. */
 int OpenSettingsDir(const WCHAR* given, SettingsDir* dir);
+/* The same for a command that saves: a home that cannot be created is an error. */
+int OpenSettingsDirToWrite(const WCHAR* given, SettingsDir* dir);
 /* The settings file's path in the folder. */
 void SettingsFilePath(const SettingsDir* dir, WCHAR* path, size_t size);
 

@@ -1,6 +1,7 @@
 /* biohost compat: the compatibility dialog's scores and result lines on the
    command line, computed by the module's own score and line code. */
 #include <windows.h>
+#include <string.h>
 #include <wchar.h>
 
 #include <iterator>
@@ -34,6 +35,38 @@ static void PrintJsonString(const char* line) {
     Print(TEXT_OUT, L"%ls", escaped);
 }
 
+/* The comment of a compatibility line: what follows its score's TAB, with no
+   control characters; the module's bytes otherwise as they are. */
+static void PairComment(const char* line, char* comment, size_t size) {
+    const char* tab = strchr(line, '\t');
+    const char* start = tab != NULL ? tab + 1 : line;
+    size_t used = 0;
+    for (const char* c = start; *c != '\0' && used + 1 < size; c++) {
+        if ((unsigned char)*c >= 0x20 && *c != 0x7F) {
+            comment[used++] = *c;
+        }
+    }
+    while (used > 0 && comment[used - 1] == ' ') {
+        used--;
+    }
+    comment[used] = '\0';
+}
+
+/* "emotional   86 of 100  COMMENT" */
+static void PrintScore(const WCHAR* name, int score, const char* line) {
+    char comment[PAIR_LINE_BYTES];
+    PairComment(line, comment, sizeof(comment));
+    Print(TEXT_OUT, L"%-10ls %3d of 100  ", name, score);
+    WriteCodePage(TEXT_OUT, PAIR_CODE_PAGE, comment);
+    Print(TEXT_OUT, L"\n");
+}
+
+static void PrintJsonComment(const char* line) {
+    char comment[PAIR_LINE_BYTES];
+    PairComment(line, comment, sizeof(comment));
+    PrintJsonString(comment);
+}
+
 int RunCompat(const Arguments* arguments) {
     const int* man = arguments->option[OPT_MAN].number;
     const int* woman = arguments->option[OPT_WOMAN].number;
@@ -55,16 +88,17 @@ int RunCompat(const Arguments* arguments) {
               L"  \"emotional\": {\"score\": %d, \"line\": ",
               man[0], man[1], man[2], woman[0], woman[1], woman[2], emotional);
         PrintJsonString(emotionalLine);
+        Print(TEXT_OUT, L", \"comment\": ");
+        PrintJsonComment(emotionalLine);
         Print(TEXT_OUT, L"},\n  \"physical\": {\"score\": %d, \"line\": ", physical);
         PrintJsonString(physicalLine);
-        Print(TEXT_OUT, L"}\n}\n");
+        Print(TEXT_OUT, L", \"comment\": ");
+        PrintJsonComment(physicalLine);
+        Print(TEXT_OUT, L"},\n  \"scale\": 100\n}\n");
         return EXIT_DONE;
     }
     /* In the order the dialog shows them: the emotional line first. */
-    Print(TEXT_OUT, L"emotional %3d  ", emotional);
-    WriteCodePage(TEXT_OUT, PAIR_CODE_PAGE, emotionalLine);
-    Print(TEXT_OUT, L"\nphysical  %3d  ", physical);
-    WriteCodePage(TEXT_OUT, PAIR_CODE_PAGE, physicalLine);
-    Print(TEXT_OUT, L"\n");
+    PrintScore(L"emotional", emotional, emotionalLine);
+    PrintScore(L"physical", physical, physicalLine);
     return EXIT_DONE;
 }

@@ -155,7 +155,7 @@ int RunOptions(const Arguments* arguments) {
     int status = EXIT_FAILED;
     SettingsDir dir;
     Plugin plugin;
-    if (OpenSettingsDir(arguments->option[OPT_SETTINGS_DIR].text, &dir) &&
+    if (OpenSettingsDirToWrite(arguments->option[OPT_SETTINGS_DIR].text, &dir) &&
         LoadPlugin(arguments->option[OPT_DLL].text, NEEDS_OPTION, &plugin)) {
         status = RunSettingsDialog(plugin.filterOption, window, &dir);
         FreePlugin(&plugin);
@@ -171,7 +171,7 @@ int RunSet(const Arguments* arguments) {
         return EXIT_USAGE;
     }
     SettingsDir dir;
-    if (!OpenSettingsDir(arguments->option[OPT_SETTINGS_DIR].text, &dir)) {
+    if (!OpenSettingsDirToWrite(arguments->option[OPT_SETTINGS_DIR].text, &dir)) {
         return EXIT_FAILED;
     }
     LoadSettings(dir.module);

@@ -59,6 +59,39 @@ void UpdateStatus(ViewState* view) {
     }
 }
 
+static FILETIME SettingsWritten(const ViewState* view) {
+    WCHAR path[PATH_UNITS];
+    SettingsFilePath(&view->dir, path, std::size(path));
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) {
+        return FILETIME();
+    }
+    return data.ftLastWriteTime;
+}
+
+void WatchSettings(ViewState* view) {
+    FILETIME written = SettingsWritten(view);
+    if (view->shownImage != NULL && CompareFileTime(&written, &view->settingsSeen) != 0) {
+        RenderView(view);
+    }
+}
+
+int TodayColumn(const ViewState* view) {
+    const PackedDib* image = view->shownImage;
+    if (image == NULL || image->biWidth < 2) {
+        return -1;
+    }
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    const MonthReport* r = &view->report;
+    if (today.wYear != r->month[0] || today.wMonth != ReportMonth(r) || today.wDay > r->monthDays) {
+        return -1;
+    }
+    /* The middle of the day: the column where t is day - 1/2. */
+    double x = ((double)today.wDay - 0.5) / 31.0 * (double)(image->biWidth - 1);
+    return (int)(x + 0.5);
+}
+
 void RenderView(ViewState* view) {
     RECT client;
     GetClientRect(view->window, &client);
@@ -90,6 +123,7 @@ void RenderView(ViewState* view) {
         return;
     }
     view->renderFailed = 0;
+    view->settingsSeen = SettingsWritten(view);
     UpdateWindowTitle(view);
     UpdateStatus(view);
     Print(TEXT_OUT, L"rendered %dx%d\n", width, height);

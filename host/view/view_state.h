@@ -22,7 +22,8 @@ struct ViewState {
     PackedDib* shownImage;        /* what the client area shows */
     PackedDib* pendingImage;      /* handed to FilterProc, shown on its completion message */
     int renderQueued;
-    int renderFailed; /* a render that did not complete, said once */
+    int renderFailed;      /* a render that did not complete, said once */
+    FILETIME settingsSeen; /* the settings file's write time at the last render */
 };
 
 /* The view's commands, from its menu and keys. */
@@ -39,6 +40,8 @@ enum ViewCommand {
 
 /* Posted by WM_SIZE: a burst of sizes during a drag ends in one render. */
 enum { VIEW_RENDER_QUEUED = WM_APP + 1 };
+/* How often the view looks whether another program changed the settings. */
+enum { SETTINGS_WATCH_TIMER = 1, SETTINGS_WATCH_MS = 500 };
 
 /* view_actions.cpp */
 void RenderView(ViewState* view);
@@ -54,5 +57,11 @@ void OpenOptions(ViewState* view);
 void ViewError(ViewState* view, const WCHAR* format, ...);
 /* The status bar's text for the pointer where it is now. */
 void UpdateStatus(ViewState* view);
+/* Renders again when another program has changed the settings file since
+   the last render. */
+void WatchSettings(ViewState* view);
+/* The column of today's date in the image shown, or -1 when today is not in
+   the month shown. */
+int TodayColumn(const ViewState* view);
 
 #endif

@@ -10,11 +10,14 @@
 #include "../commands/commands.h"
 #include "../system_message.h"
 #include "../text_out.h"
+#include "../../chart/chart.h"
 
 /* The status bar: two lines of text inset in a strip under the image. */
 enum { STATUS_LINES = 2, STATUS_PAD = 3, STATUS_MARGIN = 4 };
 
 static const WCHAR VIEW_CLASS[] = L"biohost view";
+/* Today's mark: a colour none of the chart's lines has. */
+static const COLORREF TODAY_COLOUR = RGB(255, 128, 0);
 static const DWORD VIEW_STYLE = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 static void TrackPointer(ViewState* view, LPARAM lParam) {
@@ -31,6 +34,22 @@ static void TrackPointer(ViewState* view, LPARAM lParam) {
     UpdateStatus(view);
 }
 
+/* Today's column, over the image shown and never in it: a thin line down
+   the chart area. */
+static void MarkToday(const ViewState* view, HDC dc) {
+    int x = TodayColumn(view);
+    if (x < 0) {
+        return;
+    }
+    int height = view->shownImage->biHeight;
+    HPEN pen = CreatePen(PS_SOLID, 1, TODAY_COLOUR);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    MoveToEx(dc, x, ChartTop(height), NULL);
+    LineTo(dc, x, height);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+}
+
 static void Paint(ViewState* view) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(view->window, &paint);
@@ -44,6 +63,7 @@ static void Paint(ViewState* view) {
         SetDIBitsToDevice(dc, 0, 0, (DWORD)width, (DWORD)height, 0, 0, 0, (UINT)height,
                           (const BYTE*)image + DIB_HEADER_SIZE, (const BITMAPINFO*)image,
                           DIB_RGB_COLORS);
+        MarkToday(view, dc);
     }
     /* Whatever the image does not cover, until the next render fills it; the
        status bar's strip around its text control. */
@@ -147,7 +167,13 @@ static LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam,
     case WM_COMMAND:
         RunCommand(view, LOWORD(wParam));
         return 0;
+    case WM_TIMER:
+        if (wParam == SETTINGS_WATCH_TIMER) {
+            WatchSettings(view);
+        }
+        return 0;
     case WM_DESTROY:
+        KillTimer(window, SETTINGS_WATCH_TIMER);
         PostQuitMessage(0);
         return 0;
     default:
@@ -246,6 +272,7 @@ static int RunViewWindow(ViewState* view) {
     if (!view->renderQueued) {
         view->renderQueued = PostMessageW(view->window, VIEW_RENDER_QUEUED, 0, 0);
     }
+    SetTimer(view->window, SETTINGS_WATCH_TIMER, SETTINGS_WATCH_MS, NULL);
     ACCEL keys[] = {{FVIRTKEY, VK_F5, CMD_RENDER},        {FVIRTKEY, VK_PRIOR, CMD_PREVIOUS_MONTH},
                     {FVIRTKEY, VK_NEXT, CMD_NEXT_MONTH},  {FVIRTKEY, VK_HOME, CMD_THIS_MONTH},
                     {FVIRTKEY | FCONTROL, 'S', CMD_SAVE}, {FVIRTKEY, VK_F1, CMD_HELP}};

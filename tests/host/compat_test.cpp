@@ -111,17 +111,17 @@ TEST(BiohostCompat, ScoresAndLinesAreTheModules) {
     }
 }
 
-TEST(BiohostCompat, PrintsBothLinesAsTheDialogShowsThem) {
+TEST(BiohostCompat, PrintsEachScoreOnceWithItsScaleAndTheComment) {
     const struct {
         Pair pair;
         const char* text;
     } cases[] = {
         {{"the dialog's default dates", {1970, 7, 6}, {1996, 11, 16}},
-         "emotional  86  感情の相性[  86 ]% \t気持が通じ合う\n"
-         "physical   41  身体の相性[  41 ]% \tまあまあ\n"},
+         "emotional   86 of 100  気持が通じ合う\n"
+         "physical    41 of 100  まあまあ\n"},
         {{"identical", {1985, 2, 28}, {1985, 2, 28}},
-         "emotional 100  感情の相性[ 100 ]% \t気持が通じ合う\n"
-         "physical  100  身体の相性[ 100 ]% \tムフフ☆\n"},
+         "emotional  100 of 100  気持が通じ合う\n"
+         "physical   100 of 100  ムフフ☆\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pair.name);

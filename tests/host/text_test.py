@@ -107,8 +107,8 @@ class TextTest(unittest.TestCase):
 
     def test_compatibility_lines_in_utf8(self):
         """The module holds them in code page 932; the system's is 949 here."""
-        expected = ("emotional  86  感情の相性[  86 ]% \t気持が通じ合う\r\n"
-                    "physical   41  身体の相性[  41 ]% \tまあまあ\r\n").encode("utf-8")
+        expected = ("emotional   86 of 100  気持が通じ合う\r\n"
+                    "physical    41 of 100  まあまあ\r\n").encode("utf-8")
         arguments = ("compat", "--man", "1970-07-06", "--woman", "1996-11-16")
         received, status = run_on_terminal(*arguments)
         self.assertEqual(0, status, received)

@@ -20,6 +20,8 @@ static_assert(std::is_same<decltype(&FilterProc), FilterProcFn>::value,
               "FilterProc is not a FilterProcFn");
 static_assert(std::is_same<decltype(&FilterOption), FilterOptionFn>::value,
               "FilterOption is not a FilterOptionFn");
+static_assert(std::is_same<decltype(&_DllMainCRTStartup), EntryPointFn>::value,
+              "_DllMainCRTStartup is not an EntryPointFn");
 
 HINSTANCE moduleInstance;
 char titleBuffer[256];

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-/* What a host and the plug-in agree on, beside vy_bio.def: the three exports'
+/* What a host and the plug-in agree on, beside vy_bio.def: the exports'
    types and ordinals, and the message FilterProc sends to the host window
    once the image is finished. The module, biohost, the bench and the tests
    all take them from here. */

@@ -1,24 +1,26 @@
 #include <windows.h>
 #include <wincodec.h>
-#include <stdio.h>
-#include <string.h>
+#include <wchar.h>
 
 #include <iterator>
 
 #include "image_file.h"
-#include "system_message.h"
+#include "paths.h"
 
-int HasExtension(const WCHAR* path, const WCHAR* extension) {
-    int length = lstrlenW(path);
-    int extLength = lstrlenW(extension);
-    return length > extLength && lstrcmpiW(path + length - extLength, extension) == 0;
+int IsImageFileName(const WCHAR* path) {
+    return HasExtension(path, L".png") || HasExtension(path, L".bmp");
 }
 
 static long long ImageBytes(const PackedDib* image) {
     return DibStride(image->biWidth, 24) * image->biHeight;
 }
 
-static int WriteBmp(const WCHAR* path, const PackedDib* image) {
+static HRESULT LastError(void) {
+    DWORD code = GetLastError();
+    return code == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(code);
+}
+
+static HRESULT WriteBmp(const WCHAR* path, const PackedDib* image) {
     long long pixelBytes = ImageBytes(image);
     BITMAPFILEHEADER fileHeader = {};
     fileHeader.bfType = 0x4D42; /* "BM" */
@@ -28,18 +30,23 @@ static int WriteBmp(const WCHAR* path, const PackedDib* image) {
     HANDLE file =
         CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
-        return 0;
+        return LastError();
     }
+    HRESULT hr = S_OK;
     DWORD written = 0;
-    BOOL ok = WriteFile(file, &fileHeader, sizeof(fileHeader), &written, NULL) &&
-              written == sizeof(fileHeader);
     DWORD bodySize = (DWORD)(DIB_HEADER_SIZE + pixelBytes);
-    ok = ok && WriteFile(file, image, bodySize, &written, NULL) && written == bodySize;
-    ok = CloseHandle(file) && ok;
-    return ok;
+    if (!WriteFile(file, &fileHeader, sizeof(fileHeader), &written, NULL) ||
+        written != sizeof(fileHeader) || !WriteFile(file, image, bodySize, &written, NULL) ||
+        written != bodySize) {
+        hr = LastError();
+    }
+    if (!CloseHandle(file) && SUCCEEDED(hr)) {
+        hr = LastError();
+    }
+    return hr;
 }
 
-static int WritePng(const WCHAR* path, const PackedDib* image) {
+static HRESULT WritePng(const WCHAR* path, const PackedDib* image) {
     HRESULT init = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
     IWICImagingFactory* factory = NULL;
     IWICStream* stream = NULL;
@@ -70,7 +77,7 @@ static int WritePng(const WCHAR* path, const PackedDib* image) {
     if (SUCCEEDED(hr))
         hr = frame->SetPixelFormat(&format);
     if (SUCCEEDED(hr) && !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR))
-        hr = E_FAIL;
+        hr = WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
     /* The DIB stores rows bottom-up; PNG wants them top-down, one call a row. */
     for (UINT row = 0; SUCCEEDED(hr) && row < height; row++) {
         BYTE* line = (BYTE*)pixels + (size_t)(height - 1 - row) * stride;
@@ -91,30 +98,28 @@ static int WritePng(const WCHAR* path, const PackedDib* image) {
         factory->Release();
     if (SUCCEEDED(init))
         CoUninitialize();
-    return SUCCEEDED(hr);
+    return hr;
 }
 
-int WriteImageFile(const WCHAR* path, const PackedDib* image, char* error, int errorSize) {
+HRESULT WriteImageFile(const WCHAR* path, const PackedDib* image) {
     int png = HasExtension(path, L".png");
     if (!png && !HasExtension(path, L".bmp")) {
-        snprintf(error, errorSize, "the name must end in .bmp or .png");
-        return 0;
+        return E_INVALIDARG;
     }
     /* Written beside the target under another name and moved into place when
        complete, so a failure never leaves a half-written image. */
-    WCHAR tempPath[MAX_PATH + 16];
+    WCHAR tempPath[PATH_UNITS + 16];
     int n =
         _snwprintf(tempPath, std::size(tempPath), L"%ls.part%ls", path, png ? L".png" : L".bmp");
     if (n < 0 || n >= (int)std::size(tempPath)) {
-        snprintf(error, errorSize, "the path is too long");
-        return 0;
+        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     }
-    int ok = png ? WritePng(tempPath, image) : WriteBmp(tempPath, image);
-    if (ok && MoveFileExW(tempPath, path, MOVEFILE_REPLACE_EXISTING)) {
-        return 1;
+    HRESULT hr = png ? WritePng(tempPath, image) : WriteBmp(tempPath, image);
+    if (SUCCEEDED(hr) && !MoveFileExW(tempPath, path, MOVEFILE_REPLACE_EXISTING)) {
+        hr = LastError();
     }
-    DWORD code = GetLastError();
-    DeleteFileW(tempPath);
-    snprintf(error, errorSize, "cannot be written: %s", SystemMessage(code));
-    return 0;
+    if (FAILED(hr)) {
+        DeleteFileW(tempPath);
+    }
+    return hr;
 }

@@ -5,11 +5,12 @@
 
 #include "../image/dib.h"
 
+/* Whether the file name ends in .png or .bmp, which chooses the format. */
+int IsImageFileName(const WCHAR* path);
+
 /* Writes a 24-bit bottom-up packed DIB as .bmp or .png (chosen by the file
-   name's extension). The file appears only when it is complete. Returns 1 on
-   success; otherwise 0 with the reason in error, which does not name the file. */
-int WriteImageFile(const WCHAR* path, const PackedDib* image, char* error, int errorSize);
-/* Whether the path ends in the extension, in any case. */
-int HasExtension(const WCHAR* path, const WCHAR* extension);
+   name's extension). The file appears only when it is complete. S_OK, or
+   why not: the writer's own HRESULT, a Win32 error as HRESULT_FROM_WIN32. */
+HRESULT WriteImageFile(const WCHAR* path, const PackedDib* image);
 
 #endif

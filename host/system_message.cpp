@@ -1,32 +1,52 @@
 #include <windows.h>
-#include <stdio.h>
+#include <wchar.h>
 
 #include <iterator>
 
 #include "system_message.h"
 
-const char* SystemMessage(DWORD code) {
-    static char text[512];
-    WCHAR wide[512];
+/* Removes "%1"-style inserts that no one fills ("Bad EXE format for %1"),
+   with the space or colon before them. */
+static void DropInserts(WCHAR* text) {
+    WCHAR* out = text;
+    for (const WCHAR* in = text; *in != 0; in++) {
+        if (in[0] == L'%' && in[1] >= L'1' && in[1] <= L'9') {
+            in++;
+            while (in[1] >= L'0' && in[1] <= L'9') {
+                in++;
+            }
+            while (out > text && (out[-1] == L' ' || out[-1] == L':')) {
+                out--;
+            }
+            continue;
+        }
+        *out++ = *in;
+    }
+    *out = 0;
+}
+
+const WCHAR* SystemMessage(DWORD code) {
+    static WCHAR text[512];
     /* In English, as biohost's own words around it are; in the user's
        language when the system has no English text. */
     DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
     DWORD length = FormatMessageW(flags, NULL, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                                  wide, (DWORD)std::size(wide), NULL);
+                                  text, (DWORD)std::size(text), NULL);
     if (length == 0) {
-        length = FormatMessageW(flags, NULL, code, 0, wide, (DWORD)std::size(wide), NULL);
+        length = FormatMessageW(flags, NULL, code, 0, text, (DWORD)std::size(text), NULL);
     }
-    while (length > 0 && (wide[length - 1] == L'\r' || wide[length - 1] == L'\n' ||
-                          wide[length - 1] == L' ' || wide[length - 1] == L'.')) {
-        length--;
-    }
-    int bytes = length == 0 ? 0
-                            : WideCharToMultiByte(CP_ACP, 0, wide, (int)length, text,
-                                                  (int)sizeof(text) - 1, NULL, NULL);
-    if (bytes <= 0) {
-        snprintf(text, sizeof(text), "system error %lu", (unsigned long)code);
+    if (length == 0) {
+        _snwprintf(text, std::size(text), L"system error %lu (0x%08lX)", (unsigned long)code,
+                   (unsigned long)code);
+        text[std::size(text) - 1] = 0;
         return text;
     }
-    text[bytes] = '\0';
+    text[length < std::size(text) ? length : std::size(text) - 1] = 0;
+    DropInserts(text);
+    length = (DWORD)lstrlenW(text);
+    while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' ||
+                          text[length - 1] == L' ' || text[length - 1] == L'.')) {
+        text[--length] = 0;
+    }
     return text;
 }

@@ -3,8 +3,9 @@
 
 #include <windows.h>
 
-/* The system's text for an error code, without its line end, so that errors
-   name their cause in words. Valid until the next call. */
-const char* SystemMessage(DWORD code);
+/* The system's text for an error code or HRESULT, without its line end and
+   without unfilled inserts, so that errors name their cause in words.
+   Valid until the next call. */
+const WCHAR* SystemMessage(DWORD code);
 
 #endif

@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <stdarg.h>
 #include <stdio.h>
-#include <string.h>
+#include <wchar.h>
 
 #include <iterator>
 
@@ -10,9 +10,9 @@
 static int utf8Requested;
 
 void InitTextOut(void) {
-    char value[8];
-    DWORD length = GetEnvironmentVariableA("BIOHOST_UTF8", value, sizeof(value));
-    utf8Requested = length == 1 && value[0] == '1';
+    WCHAR value[8];
+    DWORD length = GetEnvironmentVariableW(L"BIOHOST_UTF8", value, (DWORD)std::size(value));
+    utf8Requested = length == 1 && value[0] == L'1';
 }
 
 static HANDLE StreamHandle(TextStream stream) {
@@ -54,7 +54,7 @@ static void WriteEncoded(HANDLE handle, UINT codePage, const WCHAR* text, int le
     Release(bytes);
 }
 
-void WriteWide(TextStream stream, const WCHAR* text, int length) {
+void WriteText(TextStream stream, const WCHAR* text, int length) {
     if (length < 0) {
         length = lstrlenW(text);
     }
@@ -90,7 +90,7 @@ void WriteWide(TextStream stream, const WCHAR* text, int length) {
 }
 
 void WriteCodePage(TextStream stream, UINT codePage, const char* text) {
-    int length = (int)strlen(text);
+    int length = lstrlenA(text);
     if (length == 0) {
         return;
     }
@@ -98,118 +98,89 @@ void WriteCodePage(TextStream stream, UINT codePage, const char* text) {
     WCHAR* wide = units > 0 ? (WCHAR*)Allocate((size_t)units * sizeof(WCHAR)) : NULL;
     if (wide != NULL) {
         MultiByteToWideChar(codePage, 0, text, length, wide, units);
-        WriteWide(stream, wide, units);
+        WriteText(stream, wide, units);
     }
     Release(wide);
 }
 
-/* A stand-in is STAND_IN_MARK, the slot's digit and STAND_IN_END: control
-   characters that no code page's text uses. */
-enum { STAND_IN_MARK = 0x01, STAND_IN_END = 0x02 };
-static WCHAR standIns[4][MAX_PATH * 3];
-static char standInNames[4][4];
-static int nextStandIn;
-
-const char* TextOfWide(const WCHAR* text) {
-    static char fitting[4][MAX_PATH * 3];
-    int slot = nextStandIn;
-    nextStandIn = (nextStandIn + 1) % (int)std::size(standIns);
-    BOOL lossy = FALSE;
-    BOOL* lossyText = GetACP() == CP_UTF8 ? NULL : &lossy;
-    if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, fitting[slot],
-                            (int)sizeof(fitting[slot]), NULL, lossyText) > 0 &&
-        !lossy) {
-        return fitting[slot];
+static void PrintArguments(TextStream stream, const WCHAR* prefix, const WCHAR* format,
+                           va_list args) {
+    WCHAR small[1024];
+    va_list copy;
+    va_copy(copy, args);
+    int length = _vsnwprintf(small, std::size(small), format, copy);
+    va_end(copy);
+    if (prefix != NULL) {
+        WriteText(stream, prefix, -1);
     }
-    lstrcpynW(standIns[slot], text, (int)std::size(standIns[slot]));
-    char* name = standInNames[slot];
-    name[0] = STAND_IN_MARK;
-    name[1] = (char)('0' + slot);
-    name[2] = STAND_IN_END;
-    name[3] = '\0';
-    return name;
-}
-
-/* The UTF-16 of ANSI text, stand-ins replaced; the units without the NUL, or
-   -1. Free with Release. */
-static int ExpandText(const char* text, WCHAR** expanded) {
-    *expanded = NULL;
-    int units = MultiByteToWideChar(CP_ACP, 0, text, -1, NULL, 0);
-    WCHAR* plain = units > 0 ? (WCHAR*)Allocate((size_t)units * sizeof(WCHAR)) : NULL;
-    if (plain == NULL) {
-        return -1;
-    }
-    MultiByteToWideChar(CP_ACP, 0, text, -1, plain, units);
-    size_t size = (size_t)units;
-    for (int i = 0; plain[i] != 0; i++) {
-        if (plain[i] == STAND_IN_MARK && plain[i + 1] >= L'0' && plain[i + 1] <= L'3' &&
-            plain[i + 2] == STAND_IN_END) {
-            size += (size_t)lstrlenW(standIns[plain[i + 1] - L'0']);
+    if (length >= 0 && (size_t)length < std::size(small)) {
+        WriteText(stream, small, length);
+    } else {
+        /* Longer than the buffer: grow until it fits (msvcrt reports -1). */
+        for (size_t size = 4096; size <= ((size_t)1 << 24); size *= 4) {
+            WCHAR* large = (WCHAR*)Allocate(size * sizeof(WCHAR));
+            if (large == NULL) {
+                break;
+            }
+            va_copy(copy, args);
+            length = _vsnwprintf(large, size, format, copy);
+            va_end(copy);
+            if (length >= 0 && (size_t)length < size) {
+                WriteText(stream, large, length);
+                Release(large);
+                break;
+            }
+            Release(large);
         }
     }
-    WCHAR* out = (WCHAR*)Allocate(size * sizeof(WCHAR));
-    int used = 0;
-    for (int i = 0; out != NULL && plain[i] != 0; i++) {
-        if (plain[i] == STAND_IN_MARK && plain[i + 1] >= L'0' && plain[i + 1] <= L'3' &&
-            plain[i + 2] == STAND_IN_END) {
-            const WCHAR* standIn = standIns[plain[i + 1] - L'0'];
-            int length = lstrlenW(standIn);
-            memcpy(out + used, standIn, (size_t)length * sizeof(WCHAR));
-            used += length;
-            i += 2;
-        } else {
-            out[used++] = plain[i];
-        }
+    if (prefix != NULL) {
+        WriteText(stream, L"\n", 1);
     }
-    Release(plain);
-    if (out == NULL) {
-        return -1;
-    }
-    out[used] = 0;
-    *expanded = out;
-    return used;
 }
 
-int WideOfText(const char* text, WCHAR* wide, int size) {
-    WCHAR* expanded;
-    int units = ExpandText(text, &expanded);
-    int fits = units >= 0 && units < size;
-    if (fits) {
-        memcpy(wide, expanded, ((size_t)units + 1) * sizeof(WCHAR));
-    }
-    Release(expanded);
-    return fits ? units + 1 : 0;
-}
-
-static void WriteText(TextStream stream, const char* text) {
-    WCHAR* expanded;
-    int units = ExpandText(text, &expanded);
-    if (units > 0) {
-        WriteWide(stream, expanded, units);
-    }
-    Release(expanded);
-}
-
-void PrintText(TextStream stream, const char* format, ...) {
-    char small[1024];
+void Print(TextStream stream, const WCHAR* format, ...) {
     va_list args;
     va_start(args, format);
-    int length = vsnprintf(small, sizeof(small), format, args);
+    PrintArguments(stream, NULL, format, args);
     va_end(args);
-    if (length < 0) {
-        return;
-    }
-    if ((size_t)length < sizeof(small)) {
-        WriteText(stream, small);
-        return;
-    }
-    char* large = (char*)Allocate((size_t)length + 1);
-    if (large == NULL) {
-        return;
-    }
+}
+
+void Complain(const WCHAR* format, ...) {
+    va_list args;
     va_start(args, format);
-    vsnprintf(large, (size_t)length + 1, format, args);
+    PrintArguments(TEXT_ERR, L"biohost: ", format, args);
     va_end(args);
-    WriteText(stream, large);
-    Release(large);
+}
+
+void Append(WCHAR* text, size_t size, size_t* used, const WCHAR* format, ...) {
+    if (*used + 1 >= size) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    int n = _vsnwprintf(text + *used, size - *used, format, args);
+    va_end(args);
+    if (n >= 0 && (size_t)n < size - *used) {
+        *used += (size_t)n;
+    } else {
+        *used = size - 1;
+    }
+    text[*used] = 0;
+}
+
+int WideFromCodePage(UINT codePage, const char* text, WCHAR* wide, int size) {
+    int units = MultiByteToWideChar(codePage, 0, text, -1, wide, size);
+    if (units <= 0 && size > 0) {
+        wide[0] = 0;
+    }
+    return units > 0;
+}
+
+int AnsiFromWide(const WCHAR* text, char* ansi, int size) {
+    BOOL lossy = FALSE;
+    /* A code page such as 65001 takes no default character and loses nothing. */
+    BOOL* lossyText = GetACP() == CP_UTF8 ? NULL : &lossy;
+    int bytes =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, ansi, size, NULL, lossyText);
+    return bytes > 0 && !lossy;
 }

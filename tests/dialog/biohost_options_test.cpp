@@ -210,7 +210,9 @@ TEST(BiohostOptions, SaysThatTheFinalSaveFailedAfterTheCompatibilityDialogSaved)
     EXPECT_TRUE(found) << run.out;
     EXPECT_EQ(run.exitCode, 1u) << run.out;
     EXPECT_EQ(run.out.rfind("biohost: the settings could not be saved in ", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("the settings file cannot be replaced: "), std::string::npos) << run.out;
+    /* The module's own save error names the holder. */
+    EXPECT_NE(run.out.find(": another program holds the settings file ("), std::string::npos)
+        << run.out;
     EXPECT_TRUE(
         SameBytes(IntBytes({1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255}),
                   ReadFileBytes(file)));

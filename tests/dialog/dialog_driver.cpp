@@ -354,13 +354,15 @@ std::string SavePng(const Capture& capture, const std::string& path) {
             row[3 * x + 2] = (unsigned char)(p >> 16);
         }
     }
-    char error[MAX_PATH + 128] = "";
     WCHAR widePath[MAX_PATH];
     if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, widePath, MAX_PATH) <= 0) {
         return "the path is too long: " + path;
     }
-    if (!WriteImageFile(widePath, image, error, sizeof(error))) {
-        return path + ": " + error;
+    HRESULT written = WriteImageFile(widePath, image);
+    if (FAILED(written)) {
+        char code[32];
+        snprintf(code, sizeof(code), "0x%08lX", (unsigned long)written);
+        return path + ": cannot be written (" + code + ")";
     }
     return "";
 }

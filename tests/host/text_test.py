@@ -231,8 +231,9 @@ class FileNamesTest(unittest.TestCase):
                                               .encode("utf-8")), run.stderr)
         out = os.path.join(self.base, "a.bmp")
         run = run_piped("render", "--out", out, "--birth", "é")
-        self.assertRun(run, 2, "", "biohost: é: holds characters that code page 949 cannot "
-                       "hold; use a name without them\n")
+        # Inside biohost the text is UTF-16: a letter is a wrong date, not a wrong code page.
+        self.assertRun(run, 2, "", "biohost: --birth é: expected YYYY-MM-DD with year 1 to "
+                       "3000, month 1 to 12, day 1 to 31\n")
         self.assertEqual([], [f for _, _, files in os.walk(self.base) for f in files])
 
 

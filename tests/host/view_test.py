@@ -298,7 +298,8 @@ class ViewTest(unittest.TestCase):
         xdotool("type", windows_path(os.path.join(pictures, "saved")))
         xdotool("key", "Return")
         saved_path = os.path.join(pictures, "saved.png")
-        viewer.wait_line("saved %s (700x300)" % windows_path(saved_path))
+        # The saved file's path as this system names it, the Unix path.
+        viewer.wait_line("saved %s (700x300)" % os.path.abspath(saved_path))
         saved = xwd_image.read_png(saved_path)
         self.assertEqual((700, 300), (saved.width, saved.height))
         shown = image_area(window, (700, 300))
@@ -312,7 +313,7 @@ class ViewTest(unittest.TestCase):
         xdotool("windowfocus", "--sync", save_dialog)
         xdotool("type", "again.bmp")
         xdotool("key", "Return")
-        viewer.wait_line("saved %s (700x300)" % windows_path(os.path.join(pictures, "again.bmp")))
+        viewer.wait_line("saved %s (700x300)" % os.path.abspath(os.path.join(pictures, "again.bmp")))
         # Keys sent while the dialog is still going would reach no window.
         wait_for("the save dialog to close", lambda: save_dialog not in all_windows(), timeout=20)
 

@@ -2,10 +2,11 @@
 #define BIOHOST_MONTH_REPORT_H
 
 #include <stddef.h>
+#include <wchar.h>
 
 /* The numbers of one month's chart, from the module's own calendar, phase
    and curve code, shared by info and the viewer's status bar. */
-extern const char* const CYCLE_NAMES[3];
+extern const wchar_t* const CYCLE_NAMES[3];
 
 enum { MAX_MONTH_DAYS = 31 };
 
@@ -33,9 +34,10 @@ double CyclePercent(const MonthReport* report, int cycle, double t);
 /* Whether the cycle's curve crosses the zero line during the day. */
 int IsCriticalDay(const MonthReport* report, int cycle, int day);
 
-extern const char* const MONTH_NAMES[13]; /* [1] is January */
+/* The month shown as its dates name it (the chart clamps it to 1 to 12). */
+int ReportMonth(const MonthReport* report);
 
 /* A percentage with one decimal; never "-0.0". */
-void FormatPercent(double value, char* text, size_t size);
+void FormatPercent(double value, wchar_t* text, size_t size);
 
 #endif

@@ -5,9 +5,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "report.h"
-#include "text_out.h"
-#include "../chart/chart.h"
+#include <iterator>
+
+#include "plot.h"
+#include "../text_out.h"
+#include "../../chart/chart.h"
 
 /* Rows from +100 down to -100 percent: PLOT_HALF above the zero line, as
    many below. */
@@ -21,10 +23,10 @@ static const char CYCLE_MARKS[3] = {'P', 'E', 'I'};
 static const char OVERLAP_MARK = '#';
 
 int PlotWidth(void) {
-    char value[16];
-    DWORD length = GetEnvironmentVariableA("COLUMNS", value, sizeof(value));
-    if (length > 0 && length < sizeof(value)) {
-        int columns = atoi(value);
+    WCHAR value[16];
+    DWORD length = GetEnvironmentVariableW(L"COLUMNS", value, (DWORD)std::size(value));
+    if (length > 0 && length < std::size(value)) {
+        int columns = _wtoi(value);
         if (columns > 0) {
             return columns;
         }
@@ -69,17 +71,17 @@ void PrintPlot(const MonthReport* r, int width) {
             *cell = *cell == ' ' || *cell == '-' ? CYCLE_MARKS[c] : OVERLAP_MARK;
         }
     }
-    PrintText(TEXT_OUT, "birth date %d-%02d-%02d, month shown %d-%02d\n", r->birth[0], r->birth[1],
-              r->birth[2], r->month[0], r->month[1]);
+    Print(TEXT_OUT, L"birth date %d-%02d-%02d, month shown %d-%02d\n", r->birth[0], r->birth[1],
+          r->birth[2], r->month[0], r->month[1]);
     for (int row = 0; row < PLOT_ROWS; row++) {
         if (axis > 0) {
             const char* label = row == 0               ? "+100 |"
                                 : row == PLOT_HALF     ? "   0 |"
                                 : row == PLOT_ROWS - 1 ? "-100 |"
                                                        : "     |";
-            PrintText(TEXT_OUT, "%s", label);
+            Print(TEXT_OUT, L"%hs", label);
         }
-        PrintText(TEXT_OUT, "%s\n", grid[row]);
+        Print(TEXT_OUT, L"%hs\n", grid[row]);
     }
     /* Under each day's first column: the marks of the cycles that cross zero
        during it, then the day numbers where they fit. */
@@ -94,7 +96,7 @@ void PrintPlot(const MonthReport* r, int width) {
             }
         }
     }
-    PrintText(TEXT_OUT, "%s%s\n", axis > 0 ? "crit |" : "", line);
+    Print(TEXT_OUT, L"%hs%hs\n", axis > 0 ? "crit |" : "", line);
     memset(line, ' ', (size_t)columns);
     int labelStart = 0; /* the first column a label may start in */
     for (int day = 1; day <= days; day++) {
@@ -106,7 +108,7 @@ void PrintPlot(const MonthReport* r, int width) {
             labelStart = x + length + 1;
         }
     }
-    PrintText(TEXT_OUT, "%s%s\n", axis > 0 ? "day  |" : "", line);
-    PrintText(TEXT_OUT, "P physical, E emotional, I intellectual, %c two or more\n", OVERLAP_MARK);
-    PrintText(TEXT_OUT, "crit: the cycles that cross zero during the day\n");
+    Print(TEXT_OUT, L"%hs%hs\n", axis > 0 ? "day  |" : "", line);
+    Print(TEXT_OUT, L"P physical, E emotional, I intellectual, %hc two or more\n", OVERLAP_MARK);
+    Print(TEXT_OUT, L"crit: the cycles that cross zero during the day\n");
 }

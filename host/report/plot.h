@@ -1,5 +1,5 @@
-#ifndef BIOHOST_REPORT_H
-#define BIOHOST_REPORT_H
+#ifndef BIOHOST_PLOT_H
+#define BIOHOST_PLOT_H
 
 #include "month_report.h"
 

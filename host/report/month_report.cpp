@@ -1,17 +1,14 @@
 /* The month's numbers as the chart draws them: everything comes from the
    module's own calendar, phase and curve code. */
 #include <stdio.h>
-#include <string.h>
+#include <wchar.h>
 
-#include "host.h"
 #include "month_report.h"
-#include "../chart/chart.h"
-#include "../settings/settings.h"
+#include "../gregorian.h"
+#include "../../chart/chart.h"
+#include "../../settings/settings.h"
 
-const char* const CYCLE_NAMES[3] = {"physical", "emotional", "intellectual"};
-const char* const MONTH_NAMES[13] = {"",        "January",  "February", "March",  "April",
-                                     "May",     "June",     "July",     "August", "September",
-                                     "October", "November", "December"};
+const wchar_t* const CYCLE_NAMES[3] = {L"physical", L"emotional", L"intellectual"};
 
 double CyclePercent(const MonthReport* report, int cycle, double t) {
     return CurveSine(&ChartCurves[cycle], report->phases[cycle], t) * 100.0;
@@ -22,6 +19,10 @@ double CyclePercent(const MonthReport* report, int cycle, double t) {
    at the left edge and the last one ends where the curves end. */
 static double DayStartPercent(const MonthReport* report, int cycle, int day) {
     return CyclePercent(report, cycle, (double)(day - 1));
+}
+
+int ReportMonth(const MonthReport* report) {
+    return ClampMonth(report->month[1]);
 }
 
 void BuildReport(MonthReport* report) {
@@ -70,10 +71,11 @@ int IsCriticalDay(const MonthReport* report, int cycle, int day) {
     return 0;
 }
 
-void FormatPercent(double value, char* text, size_t size) {
-    snprintf(text, size, "%.1f", value);
+void FormatPercent(double value, wchar_t* text, size_t size) {
+    _snwprintf(text, size, L"%.1f", value);
+    text[size - 1] = 0;
     /* A value just below zero rounds to zero, which has no sign. */
-    if (!strcmp(text, "-0.0")) {
-        snprintf(text, size, "0.0");
+    if (!wcscmp(text, L"-0.0")) {
+        _snwprintf(text, size, L"0.0");
     }
 }

@@ -1,0 +1,323 @@
+#include <windows.h>
+#include <wchar.h>
+
+#include <iterator>
+
+#include "command_line.h"
+#include "gregorian.h"
+#include "text_out.h"
+#include "../settings/settings.h"
+
+const OptionSpec OPTIONS[OPTION_COUNT] = {
+    {L"--out", VALUE_PATH, L"FILE", L"the image to write; .png or .bmp chooses the format",
+     GROUP_NONE},
+    {L"--size", VALUE_SIZE, L"WxH",
+     L"the image's width and height, 1 to 20000 each (default 600x400)", GROUP_NONE},
+    {L"--birth", VALUE_DATE, L"YYYY-MM-DD",
+     L"the birth date, a real calendar date of year 1 to 3000", GROUP_NONE},
+    {L"--month", VALUE_MONTH, L"YYYY-MM", L"the month shown, year 1 to 3000", GROUP_NONE},
+    {L"--background", VALUE_COLOUR, L"R,G,B", L"the chart's background colour, each from 0 to 255",
+     GROUP_NONE},
+    {L"--settings-dir", VALUE_PATH, L"DIR",
+     L"the folder whose vy_bio.dat holds the settings, instead of\n"
+     L"the settings home (see biohost help)",
+     GROUP_NONE},
+    {L"--dll", VALUE_PATH, L"PATH", L"the plug-in to load instead of vy_bio.dll beside biohost.exe",
+     GROUP_NONE},
+    {L"--json", VALUE_NONE, NULL, L"the report as JSON", GROUP_REPORT_FORM},
+    {L"--csv", VALUE_NONE, NULL, L"one line per day, comma-separated, with a header line",
+     GROUP_REPORT_FORM},
+    {L"--plot", VALUE_NONE, NULL, L"the month as a text chart as wide as the terminal (COLUMNS)",
+     GROUP_REPORT_FORM},
+    {L"--man", VALUE_DATE, L"YYYY-MM-DD", L"the man's birth date, a real calendar date",
+     GROUP_NONE},
+    {L"--woman", VALUE_DATE, L"YYYY-MM-DD", L"the woman's birth date", GROUP_NONE},
+    {L"--date", VALUE_DATE, L"YYYY-MM-DD", L"the day to read (default today)", GROUP_NONE},
+    {L"--from", VALUE_DATE, L"YYYY-MM-DD", L"the first day of a span of days instead of a month",
+     GROUP_NONE},
+    {L"--days", VALUE_DAYS, L"N", L"the span's number of days, 1 to 3660 (default 31)", GROUP_NONE},
+    {L"--ics", VALUE_PATH, L"FILE", L"the critical days as all-day events into an iCalendar file",
+     GROUP_REPORT_FORM},
+    {L"--months", VALUE_MONTH_RANGE, L"YYYY-MM..YYYY-MM",
+     L"a chart for every month from the first to the last; --out names\n"
+     L"each file with {month} in it",
+     GROUP_NONE},
+    {L"--sizes", VALUE_SIZE_LIST, L"WxH,WxH...",
+     L"a chart at each size (at most 16); --out names each file with {size}", GROUP_NONE},
+};
+
+static const WCHAR* const GROUP_CHOICES[] = {L"", L"choose one report form"};
+
+void OptionWithValue(OptionId id, WCHAR* text, size_t size) {
+    const OptionSpec* spec = &OPTIONS[id];
+    _snwprintf(text, size, L"%ls%ls%ls", spec->name, spec->valueName ? L" " : L"",
+               spec->valueName ? spec->valueName : L"");
+    text[size - 1] = 0;
+}
+
+/* A decimal integer made only of digits (with an optional minus sign), within
+   [low, high]; digits counts the digits read. */
+static int ParseBounded(const WCHAR* text, size_t length, int low, int high, int* out,
+                        int* digits) {
+    size_t i = 0;
+    int negative = 0;
+    if (length > 0 && text[0] == L'-') {
+        negative = 1;
+        i = 1;
+    }
+    if (i == length) {
+        return 0;
+    }
+    *digits = (int)(length - i);
+    long long value = 0;
+    for (; i < length; i++) {
+        if (text[i] < L'0' || text[i] > L'9') {
+            return 0;
+        }
+        value = value * 10 + (text[i] - L'0');
+        if (value > 1000000000LL) {
+            return 0;
+        }
+    }
+    value = negative ? -value : value;
+    if (value < low || value > high) {
+        return 0;
+    }
+    *out = (int)value;
+    return 1;
+}
+
+/* Splits text at each separator into count integers, each within its own
+   [low, high]; 0 when a field is missing, extra, not a number or out of
+   range. digits[0] gets the first field's digit count. */
+static int ParseFields(const WCHAR* text, WCHAR separator, int count, const int* low,
+                       const int* high, int* out, int* firstDigits) {
+    const WCHAR* start = text;
+    for (int field = 0; field < count; field++) {
+        const WCHAR* end = wcschr(start, separator);
+        if (field == count - 1) {
+            end = start + lstrlenW(start);
+        } else if (end == NULL) {
+            return 0;
+        }
+        int digits = 0;
+        if (!ParseBounded(start, (size_t)(end - start), low[field], high[field], &out[field],
+                          &digits)) {
+            return 0;
+        }
+        if (field == 0 && firstDigits != NULL) {
+            *firstDigits = digits;
+        }
+        start = end + 1;
+    }
+    return 1;
+}
+
+static int ParseValue(const OptionSpec* spec, const WCHAR* value, OptionValue* out) {
+    static const int dateLow[] = {SETTINGS_FIRST_YEAR, 1, 1};
+    static const int dateHigh[] = {SETTINGS_LAST_YEAR, 12, 31};
+    static const int sizeLow[] = {1, 1}, sizeHigh[] = {MAX_IMAGE_SIDE, MAX_IMAGE_SIDE};
+    static const int colourLow[] = {0, 0, 0}, colourHigh[] = {255, 255, 255};
+    int* n = out->number;
+    int yearDigits = 4;
+    switch (spec->kind) {
+    case VALUE_DATE:
+        if (!ParseFields(value, L'-', 3, dateLow, dateHigh, n, &yearDigits)) {
+            Complain(L"%ls %ls: expected YYYY-MM-DD with year %d to %d, month 1 to 12, day 1 "
+                     L"to 31",
+                     spec->name, value, SETTINGS_FIRST_YEAR, SETTINGS_LAST_YEAR);
+            return 0;
+        }
+        if (n[2] > RealMonthDays(n[0], n[1])) {
+            Complain(L"%ls %ls: there is no such day: %04d-%02d has %d days", spec->name, value,
+                     n[0], n[1], RealMonthDays(n[0], n[1]));
+            return 0;
+        }
+        break;
+    case VALUE_MONTH:
+        if (!ParseFields(value, L'-', 2, dateLow, dateHigh, n, &yearDigits)) {
+            Complain(L"%ls %ls: expected YYYY-MM with year %d to %d, month 1 to 12", spec->name,
+                     value, SETTINGS_FIRST_YEAR, SETTINGS_LAST_YEAR);
+            return 0;
+        }
+        break;
+    case VALUE_SIZE:
+        if (!ParseFields(value, L'x', 2, sizeLow, sizeHigh, n, NULL)) {
+            Complain(L"%ls %ls: expected WxH with W and H from 1 to %d", spec->name, value,
+                     MAX_IMAGE_SIDE);
+            return 0;
+        }
+        break;
+    case VALUE_COLOUR:
+        if (!ParseFields(value, L',', 3, colourLow, colourHigh, n, NULL)) {
+            Complain(L"%ls %ls: expected R,G,B with each from 0 to 255", spec->name, value);
+            return 0;
+        }
+        break;
+    case VALUE_DAYS: {
+        static const int daysLow[] = {1}, daysHigh[] = {MAX_SPAN_DAYS};
+        if (!ParseFields(value, L',', 1, daysLow, daysHigh, n, NULL)) {
+            Complain(L"%ls %ls: expected a number of days from 1 to %d", spec->name, value,
+                     MAX_SPAN_DAYS);
+            return 0;
+        }
+        break;
+    }
+    case VALUE_MONTH_RANGE: {
+        const WCHAR* dots = wcsstr(value, L"..");
+        WCHAR first[32];
+        int firstDigits = 4, lastDigits = 4;
+        if (dots == NULL || dots - value >= (ptrdiff_t)std::size(first) ||
+            (lstrcpynW(first, value, (int)(dots - value) + 1),
+             !ParseFields(first, L'-', 2, dateLow, dateHigh, n, &firstDigits)) ||
+            !ParseFields(dots + 2, L'-', 2, dateLow, dateHigh, n + 2, &lastDigits)) {
+            Complain(L"%ls %ls: expected YYYY-MM..YYYY-MM with years %d to %d", spec->name, value,
+                     SETTINGS_FIRST_YEAR, SETTINGS_LAST_YEAR);
+            return 0;
+        }
+        yearDigits = firstDigits == 2 ? 2 : lastDigits;
+        if (yearDigits == 2 && firstDigits != 2) {
+            n[0] = n[2];
+        }
+        if (yearDigits != 2 && n[0] * 12 + n[1] > n[2] * 12 + n[3]) {
+            Complain(L"%ls %ls: the first month comes after the last", spec->name, value);
+            return 0;
+        }
+        break;
+    }
+    case VALUE_SIZE_LIST: {
+        int sizes[2 * MAX_SIZES];
+        if (SizeListSizes(value, sizes, MAX_SIZES) == 0) {
+            Complain(L"%ls %ls: expected WxH,WxH... (at most %d) with W and H from 1 to %d",
+                     spec->name, value, MAX_SIZES, MAX_IMAGE_SIDE);
+            return 0;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    /* "85-2-28" means 1985 to its writer, and year 85 to the calendar;
+       a year of two digits is taken only as 0085. */
+    if (yearDigits == 2) {
+        Complain(L"%ls %ls: write the year in full (%d is the year %d; write %04d for it)",
+                 spec->name, value, n[0], n[0], n[0]);
+        return 0;
+    }
+    out->text = value;
+    out->given = 1;
+    return 1;
+}
+
+int SizeListSizes(const WCHAR* text, int* sizes, int maxSizes) {
+    static const int sizeLow[] = {1, 1}, sizeHigh[] = {MAX_IMAGE_SIDE, MAX_IMAGE_SIDE};
+    int count = 0;
+    const WCHAR* start = text;
+    for (;;) {
+        const WCHAR* end = wcschr(start, L',');
+        size_t length = end ? (size_t)(end - start) : (size_t)lstrlenW(start);
+        WCHAR item[32];
+        if (count >= maxSizes || length == 0 || length >= std::size(item)) {
+            return 0;
+        }
+        lstrcpynW(item, start, (int)length + 1);
+        if (!ParseFields(item, L'x', 2, sizeLow, sizeHigh, sizes + 2 * count, NULL)) {
+            return 0;
+        }
+        count++;
+        if (end == NULL) {
+            return count;
+        }
+        start = end + 1;
+    }
+}
+
+int AsksForHelp(int count, WCHAR** arguments) {
+    for (int i = 0; i < count; i++) {
+        if (!lstrcmpW(arguments[i], L"--help") || !lstrcmpW(arguments[i], L"-h")) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+/* The command's entry for the option named by name[0..length), or NULL. */
+static const CommandOption* FindOption(const CommandOption* options, int optionCount,
+                                       const WCHAR* name, size_t length) {
+    for (int i = 0; i < optionCount; i++) {
+        const WCHAR* known = OPTIONS[options[i].id].name;
+        if ((size_t)lstrlenW(known) == length && wcsncmp(known, name, length) == 0) {
+            return &options[i];
+        }
+    }
+    return NULL;
+}
+
+int ParseArguments(const WCHAR* command, const CommandOption* options, int optionCount,
+                   int maxPositional, int count, WCHAR** arguments, Arguments* parsed) {
+    *parsed = Arguments();
+    for (int i = 0; i < count; i++) {
+        const WCHAR* argument = arguments[i];
+        const WCHAR* equals = wcschr(argument, L'=');
+        size_t nameLength = equals ? (size_t)(equals - argument) : (size_t)lstrlenW(argument);
+        const CommandOption* option = FindOption(options, optionCount, argument, nameLength);
+        /* A command that takes another argument takes any that is not one of
+           its options: "help --version". */
+        if (argument[0] != L'-' || argument[1] == 0 || (option == NULL && maxPositional > 0)) {
+            if (parsed->positionalCount >= maxPositional ||
+                parsed->positionalCount >= (int)std::size(parsed->positional)) {
+                Complain(L"unexpected argument %ls (see biohost help %ls)", argument, command);
+                return 0;
+            }
+            parsed->positional[parsed->positionalCount++] = argument;
+            continue;
+        }
+        if (option == NULL) {
+            Complain(L"unknown option %.*ls (see biohost help %ls)", (int)nameLength, argument,
+                     command);
+            return 0;
+        }
+        const OptionSpec* spec = &OPTIONS[option->id];
+        OptionValue* value = &parsed->option[option->id];
+        if (value->given) {
+            Complain(L"option %ls is given twice", spec->name);
+            return 0;
+        }
+        for (int j = 0; spec->group != GROUP_NONE && j < optionCount; j++) {
+            const OptionSpec* other = &OPTIONS[options[j].id];
+            if (other != spec && other->group == spec->group &&
+                parsed->option[options[j].id].given) {
+                Complain(L"%ls and %ls: %ls", other->name, spec->name, GROUP_CHOICES[spec->group]);
+                return 0;
+            }
+        }
+        if (spec->kind == VALUE_NONE) {
+            if (equals != NULL) {
+                Complain(L"option %ls takes no value", spec->name);
+                return 0;
+            }
+            value->given = 1;
+            continue;
+        }
+        const WCHAR* text = equals != NULL ? equals + 1 : NULL;
+        if (text == NULL) {
+            if (i + 1 >= count) {
+                Complain(L"option %ls needs a value", spec->name);
+                return 0;
+            }
+            text = arguments[++i];
+        }
+        if (!ParseValue(spec, text, value)) {
+            return 0;
+        }
+    }
+    for (int i = 0; i < optionCount; i++) {
+        if (options[i].required && !parsed->option[options[i].id].given) {
+            WCHAR usage[64];
+            OptionWithValue(options[i].id, usage, std::size(usage));
+            Complain(L"%ls needs %ls", command, usage);
+            return 0;
+        }
+    }
+    return 1;
+}

@@ -12,9 +12,10 @@ CHECK is one of
                 the zip, linked by name and CRC), the version resources and
                 biohost.exe's manifest read back under Wine, and the DLL's export,
                 import and relocation tables as the build's DLL;
-  standalone    the zip unpacked into a new Wine prefix's C:\\Program Files\\vy_bio\\
-                with drive Z: (the Unix root, and so the build tree) removed:
-                render, title, info and compat as from the build tree, --version;
+  standalone    the zip unpacked into a new Wine prefix's %USERPROFILE%\\vy_bio\\, as
+                README suggests, with drive Z: (the Unix root, and so the build
+                tree) removed: README's example as a batch file, render, title,
+                info and compat as from the build tree, --version;
   reproducible  scripts/release.sh of a copy of the checkout in another directory,
                 under another time zone, puts the same zip and debug files into
                 the copy's dist/, byte for byte;
@@ -23,6 +24,7 @@ CHECK is one of
                 pixels, sets up its Wine prefix once and reuses it."""
 import argparse
 import calendar
+import getpass
 import hashlib
 import os
 import re
@@ -304,6 +306,32 @@ def check_zip(args):
           MANIFEST, (got, result.stderr[-300:]))
 
 
+def check_readme_example(prefix, profile, work):
+    """README's example, its lines as they stand in the English half, run by cmd
+    from a batch file: a 600x400 PNG in the profile's Pictures folder."""
+    with open(os.path.join(profile, "vy_bio", "README.txt"), encoding="utf-8-sig") as f:
+        half = f.read().split("== English ==")[1]
+    lines = re.search(r"^ +(cd /d .*)\n +(biohost\.exe render .*)\n", half, re.M)
+    check(lines is not None, "README.txt's English half has an example after cd /d")
+    if lines is None:
+        return
+    out = re.search(r'--out "%USERPROFILE%\\([^"]+)"', lines.group(2))
+    check(out is not None, "the example writes into %USERPROFILE%", lines.group(2))
+    if out is None:
+        return
+    with open(os.path.join(work, "example.cmd"), "w", encoding="ascii", newline="\r\n") as f:
+        f.write("@echo off\n%s\n%s\n" % lines.groups())
+    env = dict(os.environ, BIOHOST_UTF8="1", BIO_WINE_LOCALE="ko_KR.UTF-8")
+    result = run([os.path.join(ROOT, "scripts", "wine-run"), prefix, "cmd", "/c",
+                  r"C:\work\example.cmd"], cwd=work, env=env)
+    image = os.path.join(profile, *out.group(1).split("\\"))
+    header = open(image, "rb").read(24) if os.path.isfile(image) else b""
+    check(result.returncode == 0 and header[:8] == b"\x89PNG\r\n\x1a\n" and
+          (int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")) ==
+          (600, 400), "README's example writes a 600x400 PNG into %USERPROFILE%\\" +
+          out.group(1), (result.returncode, result.stdout, result.stderr, header))
+
+
 def check_standalone(args):
     base = fresh_dir(os.path.join(args.build, "release-test", "standalone"))
     prefix = os.path.join(base, "prefix")
@@ -311,11 +339,14 @@ def check_standalone(args):
     check(setup.returncode == 0, "a new Wine prefix", setup.stderr[-500:])
     # Without drive Z: nothing outside the prefix's drive C: is reachable.
     os.remove(os.path.join(prefix, "dosdevices", "z:"))
-    unpack(args.zip, os.path.join(prefix, "drive_c", "Program Files", "vy_bio"))
+    # Wine names the profile folder after the Unix user.
+    profile = os.path.join(prefix, "drive_c", "users", getpass.getuser())
+    unpack(args.zip, os.path.join(profile, "vy_bio"))
     work = fresh_dir(os.path.join(prefix, "drive_c", "work"))
     tree = fresh_dir(os.path.join(base, "tree"))
-    program = r"C:\Program Files\vy_bio\biohost.exe"
+    program = r"C:\users\%s\vy_bio\biohost.exe" % getpass.getuser()
     try:
+        check_readme_example(prefix, profile, work)
         for arguments in COMMANDS:
             alone = wine_biohost(prefix, program, arguments, work)
             built = build_tree_run(args, arguments, tree)
@@ -332,7 +363,7 @@ def check_standalone(args):
         version = wine_biohost(prefix, program, ["--version"], work)
         # Paths are shown the Unix way (Wine names drive C: through the prefix's
         # dosdevices link): the zip's folder inside the new prefix.
-        folder = os.path.join(os.path.realpath(prefix), "drive_c", "Program Files", "vy_bio")
+        folder = os.path.join(os.path.realpath(profile), "vy_bio")
         shown = re.findall(r"^(biohost|plug-in) (\S+) \((/.*)\)$", version.stdout.decode(), re.M)
         check(version.returncode == 0 and
               [(name, number, os.path.realpath(path)) for name, number, path in shown] ==

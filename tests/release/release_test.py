@@ -325,7 +325,10 @@ def check_readme_example(prefix, profile, work):
     result = run([os.path.join(ROOT, "scripts", "wine-run"), prefix, "cmd", "/c",
                   r"C:\work\example.cmd"], cwd=work, env=env)
     image = os.path.join(profile, *out.group(1).split("\\"))
-    header = open(image, "rb").read(24) if os.path.isfile(image) else b""
+    header = b""
+    if os.path.isfile(image):
+        with open(image, "rb") as f:
+            header = f.read(24)
     check(result.returncode == 0 and header[:8] == b"\x89PNG\r\n\x1a\n" and
           (int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")) ==
           (600, 400), "README's example writes a 600x400 PNG into %USERPROFILE%\\" +
@@ -387,13 +390,14 @@ def check_reproducible(args):
             shutil.copy2(path, os.path.join(source, name.decode()))
     build = os.path.join(base, "build")
     # The script a maintainer runs, with this build's options and without the
-    # tests: it builds only the release. The time zone is far from the first
+    # tests: it builds only the release. No input, so that its install step
+    # fails at once rather than asking for a password should a package be missing. The time zone is far from the first
     # build's (see the tests' CMakeLists), so a zip dated from local time differs.
     env = dict(os.environ, SOURCE_DATE_EPOCH=str(commit_time(args.source)), TZ="America/Adak",
                CMAKE_BUILD_PARALLEL_LEVEL="4")
     made = run([os.path.join(source, "scripts", "release.sh"), build,
                 "-DCMAKE_BUILD_TYPE=" + args.build_type, "-DBIO_WERROR=" + args.werror,
-                "-DBIO_TESTS=OFF"], env=env, timeout=900)
+                "-DBIO_TESTS=OFF"], env=env, timeout=900, stdin=subprocess.DEVNULL)
     copied = [os.path.basename(args.zip), "vy_bio.dll.debug", "biohost.exe.debug"]
     check(made.returncode == 0, "release.sh makes the copy's release",
           (made.stdout[-800:], made.stderr[-800:]))

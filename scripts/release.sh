@@ -3,7 +3,7 @@
 # BUILD_DIR (default build/) as the test command's plain build (OPTIONS after
 # its own, so they win), makes the release there (the CMake target "release":
 # vy_bio.dll and biohost.exe and nothing else are built for it) and copies it
-# into dist/ beside this script's folder: vy_bio-VERSION-win32.zip and the two
+# into the checkout's dist/: vy_bio-VERSION-win32.zip and the two
 # binaries' .debug files.
 set -e
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

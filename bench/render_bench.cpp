@@ -31,8 +31,7 @@
 #include "chart/chart.h"
 #include "settings/settings.h"
 #include "text/text.h"
-
-typedef int(__cdecl* FilterProcFn)(HWND, BITMAPINFOHEADER*, int, const char*);
+#include "resources/plugin_contract.h"
 
 static LRESULT CALLBACK Ignore(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);

@@ -3,7 +3,7 @@
 
 #include "dialogs.h"
 #include "../chart/chart.h"
-#include "../entry/entry.h"
+#include "../resources/module_instance.h"
 #include "../resources/resource.h"
 #include "../settings/settings.h"
 
@@ -122,7 +122,8 @@ static void OnPearCommand(HWND dialog, int id) {
         ShowPairScores(dialog);
         break;
     case IDC_MALE_YEAR:
-        ReadEditInt(dialog, IDC_MALE_YEAR, &BioSettings.maleYear, 3000, 1);
+        ReadEditInt(dialog, IDC_MALE_YEAR, &BioSettings.maleYear, SETTINGS_LAST_YEAR,
+                    SETTINGS_FIRST_YEAR);
         break;
     case IDC_MALE_MONTH:
         ReadEditInt(dialog, IDC_MALE_MONTH, &BioSettings.maleMonth, 12, 1);
@@ -131,7 +132,8 @@ static void OnPearCommand(HWND dialog, int id) {
         ReadEditInt(dialog, IDC_MALE_DAY, &BioSettings.maleDay, 31, 1);
         break;
     case IDC_FEMALE_YEAR:
-        ReadEditInt(dialog, IDC_FEMALE_YEAR, &BioSettings.femaleYear, 3000, 1);
+        ReadEditInt(dialog, IDC_FEMALE_YEAR, &BioSettings.femaleYear, SETTINGS_LAST_YEAR,
+                    SETTINGS_FIRST_YEAR);
         break;
     case IDC_FEMALE_MONTH:
         ReadEditInt(dialog, IDC_FEMALE_MONTH, &BioSettings.femaleMonth, 12, 1);

@@ -2,8 +2,8 @@
 #include <string.h>
 
 #include "dialogs.h"
-#include "../entry/entry.h"
 #include "../picker/picker.h"
+#include "../resources/module_instance.h"
 #include "../resources/resource.h"
 #include "../settings/settings.h"
 
@@ -74,7 +74,8 @@ static void OnCommand(HWND dialog, int id) {
         EndDialog(dialog, 0);
         break;
     case IDC_BIRTH_YEAR:
-        ReadEditInt(dialog, IDC_BIRTH_YEAR, &BioSettings.birthYear, 3000, 1);
+        ReadEditInt(dialog, IDC_BIRTH_YEAR, &BioSettings.birthYear, SETTINGS_LAST_YEAR,
+                    SETTINGS_FIRST_YEAR);
         break;
     case IDC_BIRTH_MONTH:
         ReadEditInt(dialog, IDC_BIRTH_MONTH, &BioSettings.birthMonth, 12, 1);
@@ -83,7 +84,8 @@ static void OnCommand(HWND dialog, int id) {
         ReadEditInt(dialog, IDC_BIRTH_DAY, &BioSettings.birthDay, 31, 1);
         break;
     case IDC_VIEW_YEAR:
-        ReadEditInt(dialog, IDC_VIEW_YEAR, &BioSettings.viewYear, 3000, 1);
+        ReadEditInt(dialog, IDC_VIEW_YEAR, &BioSettings.viewYear, SETTINGS_LAST_YEAR,
+                    SETTINGS_FIRST_YEAR);
         break;
     case IDC_VIEW_MONTH:
         ReadEditInt(dialog, IDC_VIEW_MONTH, &BioSettings.viewMonth, 12, 1);

@@ -2,12 +2,26 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <type_traits>
+
 #include "entry.h"
 #include "../chart/bands.h"
 #include "../chart/chart.h"
+#include "../dialogs/dialogs.h"
 #include "../resources/plugin_contract.h"
 #include "../resources/resource.h"
 #include "../settings/settings.h"
+
+/* The exports as defined here are exactly the types that hosts call them
+   through. */
+static_assert(std::is_same<decltype(&FilterGetTitle), FilterGetTitleFn>::value,
+              "FilterGetTitle is not a FilterGetTitleFn");
+static_assert(std::is_same<decltype(&FilterProc), FilterProcFn>::value,
+              "FilterProc is not a FilterProcFn");
+static_assert(std::is_same<decltype(&FilterOption), FilterOptionFn>::value,
+              "FilterOption is not a FilterOptionFn");
+static_assert(std::is_same<decltype(&_DllMainCRTStartup), EntryPointFn>::value,
+              "_DllMainCRTStartup is not an EntryPointFn");
 
 HINSTANCE moduleInstance;
 char titleBuffer[256];

@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "../image/dib.h"
+#include "../resources/module_instance.h"
 
-extern HINSTANCE moduleInstance;
 extern char titleBuffer[256];
 
 const char* LoadTitle(int resourceId);

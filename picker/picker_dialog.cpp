@@ -2,10 +2,10 @@
 
 #include <stdio.h>
 
-#include "../dialogs/dialogs.h"
-#include "../entry/entry.h"
 #include "../image/crt_math.h"
+#include "../resources/module_instance.h"
 #include "../resources/resource.h"
+#include "../ui/dialog_services.h"
 
 /* A readout: its control, its format and the value it shows. */
 struct Readout {

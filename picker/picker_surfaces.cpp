@@ -2,9 +2,9 @@
 
 #include <string.h>
 
-#include "../dialogs/dialogs.h"
 #include "../image/crt_math.h"
 #include "../resources/resource.h"
+#include "../ui/dialog_services.h"
 
 /* Row buffers, one per kind of surface. Rows wider than their buffer are cut
    at its end; BlitRow shows at most the staging width anyway. */

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-/* What a host and the plug-in agree on, beside vy_bio.def: the three exports'
+/* What a host and the plug-in agree on, beside vy_bio.def: the exports'
    types and ordinals, and the message FilterProc sends to the host window
    once the image is finished. The module, biohost, the bench and the tests
    all take them from here. */
@@ -11,6 +11,9 @@ typedef int(__cdecl* FilterGetTitleFn)(int unused, char* title, int* firstFlag, 
 typedef int(__cdecl* FilterProcFn)(HWND window, BITMAPINFOHEADER* image, int unused,
                                    const char* directory);
 typedef int(__cdecl* FilterOptionFn)(HWND window, const char* directory);
+/* The library entry point, ordinal 10; it refuses the process attach (FALSE)
+   on a processor without SSE2. */
+typedef BOOL(WINAPI* EntryPointFn)(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 enum {
     FILTER_GET_TITLE_ORDINAL = 1,

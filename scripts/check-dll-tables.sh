@@ -28,6 +28,25 @@ if [ "$ordinals" != "$expected_ordinals" ]; then
   echo "exported ordinals differ: expected $expected_ordinals, got $ordinals"; fail=1
 fi
 
+# The .def that the DLL is linked with and the contract header that hosts and
+# tests are built with name the same ordinals.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+def_exports=$(sed -n 's/^\s*\([A-Za-z_]*\)\S*\s*@\([0-9]*\).*/\2 \1/p' "$root/resources/vy_bio.def" | sort -n)
+if [ "$def_exports" != "$expected_exports" ]; then
+  echo "vy_bio.def differs; expected:"; echo "$expected_exports"; echo "got:"; echo "$def_exports"; fail=1
+fi
+header_ordinal() {
+  sed -n "s/^\s*$1\s*=\s*\([0-9]*\).*/\1/p" "$root/resources/plugin_contract.h"
+}
+header_exports="$(header_ordinal FILTER_GET_TITLE_ORDINAL) FilterGetTitle
+$(header_ordinal FILTER_PROC_ORDINAL) FilterProc
+$(header_ordinal FILTER_OPTION_ORDINAL) FilterOption
+$(header_ordinal ENTRY_POINT_ORDINAL) _DllMainCRTStartup"
+if [ "$header_exports" != "$expected_exports" ]; then
+  echo "plugin_contract.h's ordinals differ; expected:"; echo "$expected_exports"; echo "got:"
+  echo "$header_exports"; fail=1
+fi
+
 entry=$(echo "$dump" | sed -n 's/^AddressOfEntryPoint\s*0*\([0-9a-f]*\)/\1/p')
 entry_export=$(echo "$rvas" | awk '$1 == 10 { sub(/^0+/, "", $2); print $2 }')
 if [ -z "$entry" ] || [ "$entry" != "$entry_export" ]; then

@@ -7,9 +7,11 @@
 Strips the DLL and the EXE into STAGE (their debug information goes to
 DIST/NAME.debug, linked from the binary by --add-gnu-debuglink so a crash
 address can still be read), writes STAGE/README.txt from the template (the
-version filled in, UTF-8 with a byte order mark and CR LF line ends, which
-every Notepad reads), copies the licence, writes SHA256SUMS and packs all five
-into DIST/vy_bio-VERSION-win32.zip.
+version filled in, UTF-8 with a byte order mark), copies the licence, writes
+SHA256SUMS of the four files as stored and packs all five into
+DIST/vy_bio-VERSION-win32.zip. Every text file gets CR LF line ends, which
+every Notepad reads; SHA256SUMS keeps sha256sum's format (hash, two spaces,
+name), which README's PowerShell line splits and sha256sum -c reads.
 
 The zip is reproducible: fixed entry order, attributes and compression, and
 every entry dated from SOURCE_DATE_EPOCH or else the checkout's last commit
@@ -19,7 +21,6 @@ bytes.
 import argparse
 import hashlib
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -56,19 +57,33 @@ def strip(objcopy, binary, stage, dist):
     return stripped
 
 
+def crlf(text):
+    """Text with CR LF line ends, whatever ends the checkout gave it."""
+    return text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+
+
 def write_readme(template, version, path):
     with open(template, encoding="utf-8") as f:
         text = f.read().replace("@VERSION@", version)
     with open(path, "wb") as f:
-        f.write(b"\xef\xbb\xbf" + text.replace("\n", "\r\n").encode("utf-8"))
+        f.write(b"\xef\xbb\xbf" + crlf(text.encode("utf-8")))
+
+
+def write_license(source, path):
+    with open(source, "rb") as f:
+        text = f.read()
+    with open(path, "wb") as f:
+        f.write(crlf(text))
 
 
 def write_sums(files, path):
-    with open(path, "w", encoding="ascii", newline="\n") as out:
-        for name in files:
-            with open(name, "rb") as f:
-                digest = hashlib.sha256(f.read()).hexdigest()
-            out.write("%s  %s\n" % (digest, os.path.basename(name)))
+    lines = []
+    for name in files:
+        with open(name, "rb") as f:
+            digest = hashlib.sha256(f.read()).hexdigest()
+        lines.append("%s  %s\n" % (digest, os.path.basename(name)))
+    with open(path, "wb") as out:
+        out.write(crlf("".join(lines).encode("ascii")))
 
 
 def write_zip(path, files, epoch):
@@ -101,7 +116,7 @@ def main():
              os.path.join(args.stage, "README.txt"),
              os.path.join(args.stage, "LICENSE")]
     write_readme(args.readme, args.version, files[2])
-    shutil.copyfile(args.license, files[3])
+    write_license(args.license, files[3])
     sums = os.path.join(args.stage, "SHA256SUMS")
     write_sums(files, sums)
     zip_path = os.path.join(args.dist, "vy_bio-%s-win32.zip" % args.version)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/plugin_contract.h"
+
 /* How a driven dialog went. */
 struct DriveOutcome {
     bool found = false;    /* the dialog appeared and the script ran */
@@ -26,7 +28,6 @@ INT_PTR DriveDialog(const std::function<INT_PTR()>& open, const std::function<vo
 /* Opens the settings dialog through the given FilterOption (the DLL's export or
    the module's function) on the owner and the directory, runs the script on it
    and checks that the dialog appeared and ended by itself. Returns its result. */
-typedef int(__cdecl* FilterOptionFn)(HWND, const char*);
 int RunFilterOption(FilterOptionFn filterOption, HWND owner, const char* directory,
                     const std::function<void(HWND)>& script);
 

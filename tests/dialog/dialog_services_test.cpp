@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "dialogs/dialogs.h"
+#include "ui/dialog_services.h"
 
 /* ReadEditInt, SetEditInt and CenterDialog on real windows. */
 

@@ -67,7 +67,7 @@ struct PearDialog : testing::Test {
 
     void SetUp() override {
         ASSERT_NE(plugin.module, nullptr) << "vy_bio.dll not loaded, error " << GetLastError();
-        filterOption = (FilterOptionFn)plugin.Export(3);
+        filterOption = (FilterOptionFn)plugin.Export(FILTER_OPTION_ORDINAL);
         ASSERT_NE(filterOption, nullptr) << "no export at ordinal 3";
         ASSERT_NE(owner.hwnd, nullptr) << "no host window (is there a display?)";
     }

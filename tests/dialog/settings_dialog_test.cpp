@@ -25,7 +25,7 @@ struct SettingsDialog : testing::Test {
 
     void SetUp() override {
         ASSERT_NE(plugin.module, nullptr) << "vy_bio.dll not loaded, error " << GetLastError();
-        filterOption = (FilterOptionFn)plugin.Export(3);
+        filterOption = (FilterOptionFn)plugin.Export(FILTER_OPTION_ORDINAL);
         ASSERT_NE(filterOption, nullptr) << "no export at ordinal 3";
         ASSERT_NE(owner.hwnd, nullptr) << "no host window (is there a display?)";
     }
@@ -380,7 +380,7 @@ TEST(NoDisplay, FilterOptionReturnsOneAndWritesNothing) {
     }
     Plugin plugin;
     ASSERT_NE(plugin.module, nullptr);
-    FilterOptionFn filterOption = (FilterOptionFn)plugin.Export(3);
+    FilterOptionFn filterOption = (FilterOptionFn)plugin.Export(FILTER_OPTION_ORDINAL);
     ASSERT_NE(filterOption, nullptr);
     TempDir directory;
     EXPECT_EQ(filterOption(nullptr, directory.Path()), 1);

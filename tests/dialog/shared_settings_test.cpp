@@ -214,7 +214,7 @@ struct SharedSettingsDialog : testing::Test {
     TempDir directory;
     FilterOptionFn filterOption = nullptr;
     void SetUp() override {
-        filterOption = (FilterOptionFn)plugin.Export(3);
+        filterOption = (FilterOptionFn)plugin.Export(FILTER_OPTION_ORDINAL);
         ASSERT_NE(filterOption, nullptr) << "no FilterOption in vy_bio.dll";
         ASSERT_NE(owner.hwnd, nullptr) << "no host window (is there a display?)";
         WriteFileBytes(directory.File("vy_bio.dat"),

@@ -6,8 +6,7 @@
 
 #include "assertions.h"
 #include "test_support.h"
-
-typedef int(__cdecl* FilterProcFn)(HWND, PackedDib*, int, const char*);
+#include "resources/plugin_contract.h"
 
 /* The plug-in, a host window and an empty settings directory (the defaults). */
 class BandsRender : public testing::Test {
@@ -15,7 +14,7 @@ class BandsRender : public testing::Test {
     void SetUp() override {
         ASSERT_NE(nullptr, plugin.module);
         ASSERT_NE(nullptr, host.hwnd);
-        filterProc = (FilterProcFn)plugin.Export(2);
+        filterProc = (FilterProcFn)plugin.Export(FILTER_PROC_ORDINAL);
         ASSERT_NE(nullptr, filterProc);
     }
     int Render(TestImage& image) {

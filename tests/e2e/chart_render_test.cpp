@@ -6,9 +6,7 @@
 #include "chart_colours.h"
 #include "assertions.h"
 #include "test_support.h"
-
-typedef int(__cdecl* FilterProcFunction)(HWND window, PackedDib* image, int unused,
-                                         const char* directory);
+#include "resources/plugin_contract.h"
 
 /* Renders through the DLL; the bands above the chart belong to another
    stage, so the checks here look at the chart rows only. */
@@ -16,7 +14,7 @@ class ChartRender : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NE(nullptr, plugin.module) << "vy_bio.dll beside the test program";
-        filterProc = (FilterProcFunction)plugin.Export(2);
+        filterProc = (FilterProcFn)plugin.Export(FILTER_PROC_ORDINAL);
         ASSERT_NE(nullptr, filterProc);
     }
     int Render(TestImage& image) {
@@ -30,7 +28,7 @@ class ChartRender : public testing::Test {
     Plugin plugin;
     HostWindow host;
     TempDir directory;
-    FilterProcFunction filterProc = nullptr;
+    FilterProcFn filterProc = nullptr;
 };
 
 /* The rightmost column of rows top to bottom that holds a curve colour. */

@@ -3,9 +3,13 @@
 
 #include "assertions.h"
 #include "test_support.h"
+#include "resources/plugin_contract.h"
 
-typedef int(__cdecl* FilterGetTitleFn)(int, char*, int*, int*);
-typedef int(__cdecl* FilterProcFn)(HWND, PackedDib*, int, const char*);
+/* Hosts built without the contract header pass these numbers as they are. */
+static_assert(FILTER_GET_TITLE_ORDINAL == 1 && FILTER_PROC_ORDINAL == 2 &&
+                  FILTER_OPTION_ORDINAL == 3 && ENTRY_POINT_ORDINAL == 10,
+              "export ordinals");
+static_assert(FILTER_DONE_MESSAGE == 0x400, "the completion message is WM_USER, 1024");
 
 class PluginTest : public testing::Test {
   protected:

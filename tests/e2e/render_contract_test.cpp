@@ -8,9 +8,7 @@
 #include "gdi_ledger.h"
 #include "import_slots.h"
 #include "test_support.h"
-
-typedef int(__cdecl* FilterGetTitleFn)(int, char*, int*, int*);
-typedef int(__cdecl* FilterProcFn)(HWND, PackedDib*, int, const char*);
+#include "resources/plugin_contract.h"
 
 static const unsigned TITLE = 0x8080FF, LEGEND = 0x404040;
 
@@ -25,8 +23,8 @@ class RenderContract : public testing::Test {
     void SetUp() override {
         ASSERT_NE(nullptr, plugin.module);
         ASSERT_NE(nullptr, host.hwnd);
-        getTitle = (FilterGetTitleFn)plugin.Export(1);
-        filterProc = (FilterProcFn)plugin.Export(2);
+        getTitle = (FilterGetTitleFn)plugin.Export(FILTER_GET_TITLE_ORDINAL);
+        filterProc = (FilterProcFn)plugin.Export(FILTER_PROC_ORDINAL);
         ASSERT_NE(nullptr, getTitle);
         ASSERT_NE(nullptr, filterProc);
     }

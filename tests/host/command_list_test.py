@@ -41,9 +41,9 @@ class CommandLists(unittest.TestCase):
         listed = re.findall(r"^    host/biohost (\S+)", readme, re.M)
         self.assertEqual(self.commands, listed, "README.md's command list")
 
-    def test_reference_and_release_readme_name_every_command(self):
+    def test_reference_names_every_command(self):
+        # release/README.txt's command block is checked by the release test.
         self.check_named(read("docs", "biohost.md"), "biohost", "docs/biohost.md")
-        self.check_named(read("release", "README.txt"), "biohost.exe", "release/README.txt")
 
 
 if __name__ == "__main__":

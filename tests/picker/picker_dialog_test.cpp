@@ -12,6 +12,7 @@
 #include "picker_driver.h"
 #include "resources/resource.h"
 #include "test_support.h"
+#include "resources/plugin_contract.h"
 
 static const std::vector<int> DEFAULT_VALUES = {1970, 7,    6,  2000, 6,   12,  1970, 7,
                                                 6,    1996, 11, 16,   245, 245, 255};
@@ -90,12 +91,11 @@ struct PickerThroughHost : testing::Test {
     Plugin plugin;
     TempDir directory;
     OwnerWindow owner;
-    typedef int(__cdecl* FilterOptionFn)(HWND, const char*);
     FilterOptionFn filterOption = nullptr;
 
     void SetUp() override {
         ASSERT_NE(plugin.module, nullptr) << "vy_bio.dll not loaded, error " << GetLastError();
-        filterOption = (FilterOptionFn)plugin.Export(3);
+        filterOption = (FilterOptionFn)plugin.Export(FILTER_OPTION_ORDINAL);
         ASSERT_NE(filterOption, nullptr);
         ASSERT_NE(owner.hwnd, nullptr) << "no host window (is there a display?)";
     }

@@ -5,20 +5,26 @@ usage: release_test.py CHECK --build DIR --source DIR --version X.Y.Z --zip ZIP
                        --build-type TYPE --werror ON|OFF
 
 CHECK is one of
-  zip           the files and nothing else, their dates from the commit, the sums,
-                no debug sections (the debug files beside the zip, linked by name
-                and CRC), the version resources read back under Wine, and the DLL's
-                export, import and relocation tables as the build's DLL;
-  standalone    the zip unpacked into a new Wine prefix's C:\\Program Files\\vy_bio\\
-                with drive Z: (the Unix root, and so the build tree) removed:
-                render, title, info and compat as from the build tree, --version;
-  reproducible  a second build of a copy of the checkout in another directory
-                gives the same zip and debug files, byte for byte;
+  zip           the files and nothing else, their dates from the commit (in UTC,
+                whatever TZ says), CR LF in every text file, the sums as
+                sha256sum -c and README's PowerShell line read them, README's
+                commands as biohost's, no debug sections (the debug files beside
+                the zip, linked by name and CRC), the version resources and
+                biohost.exe's manifest read back under Wine, and the DLL's export,
+                import and relocation tables as the build's DLL;
+  standalone    the zip unpacked into a new Wine prefix's %USERPROFILE%\\vy_bio\\, as
+                README suggests, with drive Z: (the Unix root, and so the build
+                tree) removed: README's example as a batch file, render, title,
+                info and compat as from the build tree, --version;
+  reproducible  scripts/release.sh of a copy of the checkout in another directory,
+                under another time zone, puts the same zip and debug files into
+                the copy's dist/, byte for byte;
   install       cmake --install into a temporary prefix, HOME a temporary folder:
                 DIR/bin/biohost render from elsewhere gives the build tree's
                 pixels, sets up its Wine prefix once and reuses it."""
 import argparse
 import calendar
+import getpass
 import hashlib
 import os
 import re
@@ -31,6 +37,37 @@ import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FILES = ["vy_bio.dll", "biohost.exe", "README.txt", "LICENSE", "SHA256SUMS"]
+TEXT_FILES = FILES[2:]
+# What biohost.exe's manifest must give Windows: no elevation, every system from
+# Vista to Windows 11 declared (Microsoft's published GUIDs), and DPI awareness.
+MANIFEST = [
+    "runlevel asInvoker uiAccess 0",
+    "supportedOS {e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
+    "supportedOS {35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
+    "supportedOS {4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
+    "supportedOS {1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
+    "supportedOS {8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # 10 and 11
+    "dpiAware true",
+    "dpiAwareness PerMonitorV2",
+]
+# What each half of README.txt must tell a user, in its own words: (Korean,
+# English, what).
+README_MUSTS = [
+    ("SSE2를 지원하는 CPU", "A CPU with SSE2", "the CPU it needs"),
+    ("24비트 이미지", "24 bits per pixel", "that images must be 24-bit"),
+    ("아무것도 그리지 않습니다", "any other depth it draws nothing",
+     "that other depths get nothing drawn"),
+    ("호스트의 플러그인 폴더", "the host's plug-in folder", "where the host keeps plug-ins"),
+    ("호스트를 다시 시작합니다", "Start the host again", "to restart the host"),
+    ('--out "%USERPROFILE%\\', '--out "%USERPROFILE%\\', "an example writing into %USERPROFILE%"),
+    ('rmdir /s /q "%APPDATA%\\biohost"', 'rmdir /s /q "%APPDATA%\\biohost"',
+     "how to remove biohost's settings"),
+]
+# The PowerShell line as README gives it; SEP is the separator it splits on.
+POWERSHELL = re.compile(r"^ +Get-Content SHA256SUMS \| ForEach-Object \{ \$sum, \$name = "
+                        r"\$_ -split '(?P<sep>[^']+)', 2; if \(\(Get-FileHash -LiteralPath "
+                        r"\$name -Algorithm SHA256\)\.Hash -eq \$sum\) \{ \"OK +\$name\" \} "
+                        r"else \{ \"FAILED +\$name\" \} \}$", re.M)
 DESCRIPTIONS = {
     "vy_bio.dll": ("생체 리듬 그래프 필터 플러그인", "Biorhythm chart filter plug-in", 2),
     "biohost.exe": ("생체 리듬 플러그인 시험용 호스트", "Biorhythm plug-in test host", 1),
@@ -115,6 +152,48 @@ def tables(path):
     return dump[dump.find("There is an import table"):]
 
 
+def check_readme_commands(args, halves):
+    """Each half's command block, one command a line, lists each of biohost's
+    commands once: the synopses biohost prints as its usage."""
+    listed = {}
+    for language, half in halves.items():
+        block = re.search(r"^  -- \S+ --\n(.*?)^  --\n", half, re.M | re.S)
+        check(block is not None, "README.txt's %s half has a command block" % language)
+        listed[language] = [line.split()[0] for line in block.group(1).splitlines()] \
+            if block else []
+    usage = wine_biohost(os.path.join(args.build, "wineprefix"),
+                         os.path.join(args.build, "bin", "biohost.exe"), [], args.build)
+    commands = re.findall(r"^  biohost (\S+)", usage.stderr.decode(), re.M)
+    check(usage.returncode == 2 and len(commands) > 1, "biohost without a command lists its "
+          "commands", usage.stderr)
+    for language, names in listed.items():
+        check(sorted(names) == sorted(commands),
+              "README.txt's %s command block lists biohost's commands %s" %
+              (language, commands), names)
+
+
+def check_powershell_line(halves, read, sums):
+    """README's PowerShell line, the same in both halves, modelled on SHA256SUMS:
+    Get-Content gives the lines without their ends, -split SEP, 2 cuts each into
+    the hash and the name, and -eq compares the hash with Get-FileHash's
+    upper-case hex regardless of case. Every file but SHA256SUMS must come out OK."""
+    lines = {language: POWERSHELL.findall(half) for language, half in halves.items()}
+    check(len(lines["Korean"]) == 1 and lines["Korean"] == lines["English"],
+          "README.txt gives one PowerShell line, the same in both halves", lines)
+    if not lines["English"]:
+        return
+    separator = re.compile(lines["English"][0])
+    checked = []
+    for line in re.split(r"\r\n|\n|\r", sums.decode("ascii"))[:-1]:
+        parts = separator.split(line, maxsplit=1)
+        data = read(parts[1]) if len(parts) == 2 else None
+        check(data is not None and re.fullmatch(r"[0-9a-fA-F]{64}", parts[0]) and
+              parts[0].upper() == hashlib.sha256(data).hexdigest().upper(),
+              "the PowerShell line finds an OK hash and file in %r" % line, parts)
+        checked.append(parts[-1])
+    check(checked == FILES[:-1], "the PowerShell line checks " + ", ".join(FILES[:-1]), checked)
+
+
 def check_zip(args):
     unpacked = fresh_dir(os.path.join(args.build, "release-test", "zip"))
     with zipfile.ZipFile(args.zip) as archive:
@@ -134,20 +213,41 @@ def check_zip(args):
         with open(os.path.join(unpacked, name), "rb") as f:
             return f.read()
 
-    sums = "".join("%s  %s\n" % (hashlib.sha256(read(name)).hexdigest(), name)
+    for name in TEXT_FILES:
+        data = read(name)
+        check(data.endswith(b"\r\n") and b"\n" not in data.replace(b"\r\n", b"") and
+              b"\r" not in data.replace(b"\r\n", b""), name + " has CR LF line ends only",
+              data[:200])
+    # sha256sum's own format, of the files as stored; sha256sum -c reads it
+    # the way a Linux user checks the zip.
+    sums = "".join("%s  %s\r\n" % (hashlib.sha256(read(name)).hexdigest(), name)
                    for name in FILES[:-1])
     check(read("SHA256SUMS").decode() == sums, "SHA256SUMS lists the other four files",
           read("SHA256SUMS"))
+    verified = run(["sha256sum", "--strict", "-c", "SHA256SUMS"], cwd=unpacked)
+    check(verified.returncode == 0 and verified.stdout.decode().splitlines() ==
+          ["%s: OK" % name for name in FILES[:-1]], "sha256sum -c accepts SHA256SUMS",
+          (verified.stdout, verified.stderr))
     with open(os.path.join(ROOT, "LICENSE"), "rb") as f:
-        check(read("LICENSE") == f.read(), "LICENSE is the checkout's")
+        check(read("LICENSE") == f.read().replace(b"\n", b"\r\n"),
+              "LICENSE is the checkout's with CR LF")
     readme = read("README.txt")
-    text = readme[3:].decode("utf-8")
+    text = readme[3:].decode("utf-8").replace("\r\n", "\n")
     check(readme.startswith(b"\xef\xbb\xbf"), "README.txt starts with a UTF-8 byte order mark")
-    check(b"\n" not in readme.replace(b"\r\n", b""), "README.txt has CR LF line ends only")
     check(args.version in text.splitlines()[0], "README.txt names version " + args.version,
           text.splitlines()[0])
-    check(0 <= text.find("== 한국어 ==") < text.find("== English =="),
-          "README.txt: Korean first, then English")
+    korean_at, english_at = text.find("== 한국어 =="), text.find("== English ==")
+    check(0 <= korean_at < english_at, "README.txt: Korean first, then English")
+    halves = {"Korean": text[korean_at:english_at], "English": text[english_at:]}
+    for korean, english, what in README_MUSTS:
+        for language, must in (("Korean", korean), ("English", english)):
+            check(must in halves[language], "README.txt in %s says %s (%r)" % (language, what,
+                                                                                must))
+    check("Program Files\\vy_bio" not in text,
+          "README.txt sends nobody to C:\\Program Files\\vy_bio, which a user cannot write")
+    check_readme_commands(args, halves)
+    check_powershell_line(halves, lambda name: read(name) if name in FILES else None,
+                          read("SHA256SUMS"))
 
     for name in FILES[:2]:
         binary = os.path.join(unpacked, name)
@@ -175,15 +275,18 @@ def check_zip(args):
     check(tables(dll) == tables(os.path.join(args.build, "bin", "vy_bio.dll")),
           "the zip's DLL has the build's import, export and relocation tables")
 
+    # The company and the copyright are LICENSE's copyright holder.
+    with open(os.path.join(ROOT, "LICENSE"), encoding="utf-8") as f:
+        year, holder = re.search(r"^Copyright \(c\) (\d{4}) (.+)$", f.read(), re.M).groups()
     for name, (korean, english, file_type) in DESCRIPTIONS.items():
         version = args.version + ".0"
         expected = ["fixed %s %s %d" % (version, version, file_type),
                     "translation 0412 1200", "translation 0409 1200"]
         for block, description in (("041204b0", korean), ("040904b0", english)):
-            for key, value in (("FileDescription", description), ("FileVersion", args.version),
-                               ("InternalName", name),
-                               ("LegalCopyright", "Copyright (c) 2026 vy_bio contributors, "
-                                                  "MIT License"),
+            for key, value in (("CompanyName", holder), ("FileDescription", description),
+                               ("FileVersion", args.version), ("InternalName", name),
+                               ("LegalCopyright", "Copyright (c) %s %s, MIT License" %
+                                (year, holder)),
                                ("OriginalFilename", name), ("ProductName", "vy_bio"),
                                ("ProductVersion", args.version)):
                 expected.append("%s %s=%s" % (block, key, value))
@@ -195,6 +298,41 @@ def check_zip(args):
         check(result.returncode == 0 and got == expected,
               "%s's version resource reads back as %s" % (name, expected),
               (got, result.stderr[-300:]))
+    result = run([os.path.join(ROOT, "scripts", "wine-run"), os.path.join(args.build, "wineprefix"),
+                  os.path.join(args.build, "bin", "manifest_info.exe"),
+                  os.path.join(unpacked, "biohost.exe")])
+    got = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n").splitlines()
+    check(result.returncode == 0 and got == MANIFEST, "biohost.exe's manifest reads back as %s" %
+          MANIFEST, (got, result.stderr[-300:]))
+
+
+def check_readme_example(prefix, profile, work):
+    """README's example, its lines as they stand in the English half, run by cmd
+    from a batch file: a 600x400 PNG in the profile's Pictures folder."""
+    with open(os.path.join(profile, "vy_bio", "README.txt"), encoding="utf-8-sig") as f:
+        half = f.read().split("== English ==")[1]
+    lines = re.search(r"^ +(cd /d .*)\n +(biohost\.exe render .*)\n", half, re.M)
+    check(lines is not None, "README.txt's English half has an example after cd /d")
+    if lines is None:
+        return
+    out = re.search(r'--out "%USERPROFILE%\\([^"]+)"', lines.group(2))
+    check(out is not None, "the example writes into %USERPROFILE%", lines.group(2))
+    if out is None:
+        return
+    with open(os.path.join(work, "example.cmd"), "w", encoding="ascii", newline="\r\n") as f:
+        f.write("@echo off\n%s\n%s\n" % lines.groups())
+    env = dict(os.environ, BIOHOST_UTF8="1", BIO_WINE_LOCALE="ko_KR.UTF-8")
+    result = run([os.path.join(ROOT, "scripts", "wine-run"), prefix, "cmd", "/c",
+                  r"C:\work\example.cmd"], cwd=work, env=env)
+    image = os.path.join(profile, *out.group(1).split("\\"))
+    header = b""
+    if os.path.isfile(image):
+        with open(image, "rb") as f:
+            header = f.read(24)
+    check(result.returncode == 0 and header[:8] == b"\x89PNG\r\n\x1a\n" and
+          (int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")) ==
+          (600, 400), "README's example writes a 600x400 PNG into %USERPROFILE%\\" +
+          out.group(1), (result.returncode, result.stdout, result.stderr, header))
 
 
 def check_standalone(args):
@@ -204,11 +342,14 @@ def check_standalone(args):
     check(setup.returncode == 0, "a new Wine prefix", setup.stderr[-500:])
     # Without drive Z: nothing outside the prefix's drive C: is reachable.
     os.remove(os.path.join(prefix, "dosdevices", "z:"))
-    unpack(args.zip, os.path.join(prefix, "drive_c", "Program Files", "vy_bio"))
+    # Wine names the profile folder after the Unix user.
+    profile = os.path.join(prefix, "drive_c", "users", getpass.getuser())
+    unpack(args.zip, os.path.join(profile, "vy_bio"))
     work = fresh_dir(os.path.join(prefix, "drive_c", "work"))
     tree = fresh_dir(os.path.join(base, "tree"))
-    program = r"C:\Program Files\vy_bio\biohost.exe"
+    program = r"C:\users\%s\vy_bio\biohost.exe" % getpass.getuser()
     try:
+        check_readme_example(prefix, profile, work)
         for arguments in COMMANDS:
             alone = wine_biohost(prefix, program, arguments, work)
             built = build_tree_run(args, arguments, tree)
@@ -225,7 +366,7 @@ def check_standalone(args):
         version = wine_biohost(prefix, program, ["--version"], work)
         # Paths are shown the Unix way (Wine names drive C: through the prefix's
         # dosdevices link): the zip's folder inside the new prefix.
-        folder = os.path.join(os.path.realpath(prefix), "drive_c", "Program Files", "vy_bio")
+        folder = os.path.join(os.path.realpath(profile), "vy_bio")
         shown = re.findall(r"^(biohost|plug-in) (\S+) \((/.*)\)$", version.stdout.decode(), re.M)
         check(version.returncode == 0 and
               [(name, number, os.path.realpath(path)) for name, number, path in shown] ==
@@ -248,22 +389,30 @@ def check_reproducible(args):
             os.makedirs(os.path.dirname(os.path.join(source, name.decode())), exist_ok=True)
             shutil.copy2(path, os.path.join(source, name.decode()))
     build = os.path.join(base, "build")
-    env = dict(os.environ, SOURCE_DATE_EPOCH=str(commit_time(args.source)))
-    configure = run(["cmake", "-S", source, "-B", build,
-                     "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(source, "cmake", "mingw-i686.cmake"),
-                     "-DCMAKE_BUILD_TYPE=" + args.build_type, "-DBIO_WERROR=" + args.werror,
-                     "-DBIO_CHECKED=OFF", "-DBIO_TESTS=OFF"], env=env)
-    check(configure.returncode == 0, "the second build configures", configure.stderr[-800:])
-    # Only the release and what it needs: vy_bio.dll and biohost.exe.
-    made = run(["cmake", "--build", build, "-j4", "--target", "release"], env=env, timeout=900)
-    check(made.returncode == 0, "the second build makes its release",
+    # The script a maintainer runs, with this build's options and without the
+    # tests: it builds only the release. No input, so that its install step
+    # fails at once rather than asking for a password should a package be missing. The time zone is far from the first
+    # build's (see the tests' CMakeLists), so a zip dated from local time differs.
+    env = dict(os.environ, SOURCE_DATE_EPOCH=str(commit_time(args.source)), TZ="America/Adak",
+               CMAKE_BUILD_PARALLEL_LEVEL="4")
+    made = run([os.path.join(source, "scripts", "release.sh"), build,
+                "-DCMAKE_BUILD_TYPE=" + args.build_type, "-DBIO_WERROR=" + args.werror,
+                "-DBIO_TESTS=OFF"], env=env, timeout=900, stdin=subprocess.DEVNULL)
+    copied = [os.path.basename(args.zip), "vy_bio.dll.debug", "biohost.exe.debug"]
+    check(made.returncode == 0, "release.sh makes the copy's release",
           (made.stdout[-800:], made.stderr[-800:]))
+    check(sorted(made.stdout.decode().splitlines()[-len(copied):]) ==
+          sorted("dist/" + name for name in copied), "release.sh names the files it copied",
+          made.stdout[-800:])
+    dist = os.path.join(source, "dist")
+    check(os.path.isdir(dist) and sorted(os.listdir(dist)) == sorted(copied),
+          "release.sh copies the zip and both debug files into dist/",
+          os.listdir(dist) if os.path.isdir(dist) else None)
     if failures:
         return
     first = os.path.dirname(args.zip)
-    second = os.path.join(build, "dist")
-    for name in (os.path.basename(args.zip), "vy_bio.dll.debug", "biohost.exe.debug"):
-        with open(os.path.join(first, name), "rb") as a, open(os.path.join(second, name),
+    for name in copied:
+        with open(os.path.join(first, name), "rb") as a, open(os.path.join(dist, name),
                                                               "rb") as b:
             one, two = a.read(), b.read()
         at = next((i for i, (x, y) in enumerate(zip(one, two)) if x != y), min(len(one),

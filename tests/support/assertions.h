@@ -74,16 +74,17 @@ inline testing::AssertionResult OneLineMistake(unsigned exitCode, const std::str
 inline testing::AssertionResult MessageCameAfterTheLastPixel(const HostWindow& host,
                                                              const TestImage& image) {
     if (host.Messages() != 1) {
-        return testing::AssertionFailure() << host.Messages() << " WM_USER messages, not 1";
+        return testing::AssertionFailure() << host.Messages() << " completion messages, not 1";
     }
     if (!host.parametersZero) {
-        return testing::AssertionFailure() << "WM_USER came with non-zero parameters";
+        return testing::AssertionFailure()
+               << "the completion message came with non-zero parameters";
     }
     testing::AssertionResult same = SameBytes(image.Snapshot(), host.imageAtMessage);
     if (!same) {
-        return testing::AssertionFailure()
-               << "the image changed after WM_USER arrived (final vs at the message: "
-               << same.message() << ")";
+        return testing::AssertionFailure() << "the image changed after the completion message "
+                                              "arrived (final vs at the message: "
+                                           << same.message() << ")";
     }
     return testing::AssertionSuccess();
 }

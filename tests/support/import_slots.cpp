@@ -62,6 +62,54 @@ ImportSlot::~ImportSlot() {
     }
 }
 
+static DWORD* FindExportSlot(HMODULE module, const char* function) {
+    if (module == nullptr) {
+        return nullptr;
+    }
+    const unsigned char* base = (const unsigned char*)module;
+    const IMAGE_DOS_HEADER* dos = (const IMAGE_DOS_HEADER*)base;
+    const IMAGE_NT_HEADERS* nt = (const IMAGE_NT_HEADERS*)(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& directory =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    if (directory.VirtualAddress == 0) {
+        return nullptr;
+    }
+    const IMAGE_EXPORT_DIRECTORY* exports =
+        (const IMAGE_EXPORT_DIRECTORY*)(base + directory.VirtualAddress);
+    const DWORD* names = (const DWORD*)(base + exports->AddressOfNames);
+    const WORD* indices = (const WORD*)(base + exports->AddressOfNameOrdinals);
+    DWORD* addresses = (DWORD*)(base + exports->AddressOfFunctions);
+    for (DWORD i = 0; i < exports->NumberOfNames; i++) {
+        if (strcmp((const char*)(base + names[i]), function) == 0) {
+            return &addresses[indices[i]];
+        }
+    }
+    return nullptr;
+}
+
+static void WriteExport(DWORD* slot, DWORD value) {
+    DWORD protection;
+    VirtualProtect(slot, sizeof(DWORD), PAGE_READWRITE, &protection);
+    *slot = value;
+    DWORD unused;
+    VirtualProtect(slot, sizeof(DWORD), protection, &unused);
+}
+
+ExportSlot::ExportSlot(HMODULE module, const char* function, void* replacement) {
+    slot = FindExportSlot(module, function);
+    if (slot != nullptr) {
+        original = *slot;
+        /* An export holds the function's address relative to the DLL's base. */
+        WriteExport(slot, (DWORD)((UINT_PTR)replacement - (UINT_PTR)module));
+    }
+}
+
+ExportSlot::~ExportSlot() {
+    if (slot != nullptr) {
+        WriteExport(slot, original);
+    }
+}
+
 /* Message boxes. */
 
 static MessageBoxRecorder* activeRecorder;

@@ -27,6 +27,26 @@ struct ImportSlot {
     }
 };
 
+/* Points one export of a loaded system DLL (its export address table entry)
+   at a replacement for as long as the object lives. A module loaded while it
+   lives binds its import of that function to the replacement before its entry
+   point runs, which an ImportSlot, placed after the load, cannot reach. The
+   replacement must lie above the DLL's base (as the test program's code does
+   for kernel32's) or wrap to it in 32-bit arithmetic. */
+struct ExportSlot {
+    DWORD* slot = nullptr;
+    DWORD original = 0;
+
+    ExportSlot(HMODULE module, const char* function, void* replacement);
+    ~ExportSlot();
+    ExportSlot(const ExportSlot&) = delete;
+    ExportSlot& operator=(const ExportSlot&) = delete;
+    /* False when the module does not export the function by that name. */
+    bool Patched() const {
+        return slot != nullptr;
+    }
+};
+
 /* One message box call of the module, answered with IDOK and not shown. */
 struct MessageBoxCall {
     HWND owner;

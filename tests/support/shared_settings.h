@@ -11,8 +11,7 @@
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "test_support.h"
-
-typedef int(__cdecl* FilterProcFn)(HWND, PackedDib*, int, const char*);
+#include "resources/plugin_contract.h"
 
 /* The five numbers the settings dialog edits, in the order of its controls. */
 static const int DIALOG_FIELD_IDS[] = {IDC_BIRTH_YEAR, IDC_BIRTH_MONTH, IDC_BIRTH_DAY,

@@ -186,7 +186,7 @@ static const char HOST_WINDOW_CLASS[] = "BioTestHostWindow";
 
 static LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     HostWindow* host = (HostWindow*)GetWindowLongPtrA(window, GWLP_USERDATA);
-    if (message == WM_USER && host != nullptr) {
+    if (message == FILTER_DONE_MESSAGE && host != nullptr) {
         host->messages++;
         host->parametersZero = host->parametersZero && wParam == 0 && lParam == 0;
         if (host->watched != nullptr) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/dib.h"
+#include "resources/plugin_contract.h"
 
 /* A 24-bit (or other depth) packed DIB in its own global block, followed by
    guard bytes that a test checks were not touched. */
@@ -97,9 +98,10 @@ int CountLines(const std::string& text);
 /* The little-endian bytes of a sequence of 32-bit integers. */
 std::vector<unsigned char> IntBytes(const std::vector<int>& values);
 
-/* A message-only window that counts the WM_USER messages it receives. While
-   it watches an image, each message also copies the image as it stands then,
-   so a test can tell that the message came after the last pixel. */
+/* A message-only window that counts the completion messages
+   (FILTER_DONE_MESSAGE) it receives. While it watches an image, each message
+   also copies the image as it stands then, so a test can tell that the message
+   came after the last pixel. */
 struct HostWindow {
     HWND hwnd = nullptr;
     HostWindow();
@@ -112,7 +114,7 @@ struct HostWindow {
     void Watch(const TestImage* image);
 
     int messages = 0;
-    bool parametersZero = true; /* every WM_USER came with wParam 0 and lParam 0 */
+    bool parametersZero = true; /* every message came with wParam 0 and lParam 0 */
     const TestImage* watched = nullptr;
     std::vector<unsigned char> imageAtMessage; /* the last message's copy */
 };

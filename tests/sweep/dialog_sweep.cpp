@@ -190,7 +190,7 @@ struct DialogSweep : testing::Test {
     FilterOptionFn filterOption = nullptr;
     void SetUp() override {
         ASSERT_NE(plugin.module, nullptr) << "vy_bio.dll not loaded";
-        filterOption = (FilterOptionFn)plugin.Export(3);
+        filterOption = (FilterOptionFn)plugin.Export(FILTER_OPTION_ORDINAL);
         ASSERT_NE(filterOption, nullptr);
         ASSERT_NE(owner.hwnd, nullptr) << "no host window (is there a display?)";
     }

@@ -10,8 +10,7 @@
 #include "assertions.h"
 #include "sweep.h"
 #include "test_support.h"
-
-typedef int(__cdecl* FilterProcFn)(HWND, PackedDib*, int, const char*);
+#include "resources/plugin_contract.h"
 
 /* The header fields the sweep sets; the rest stay 0. */
 struct Header {
@@ -92,7 +91,7 @@ struct Renderer {
     HostWindow host;
     FilterProcFn filterProc = nullptr;
     Renderer() {
-        filterProc = (FilterProcFn)plugin.Export(2);
+        filterProc = (FilterProcFn)plugin.Export(FILTER_PROC_ORDINAL);
     }
 };
 
@@ -153,7 +152,7 @@ static RenderOutcome RenderGuarded(Renderer& renderer, const Header& h, const ch
 
 static void ExpectCleanRender(const RenderOutcome& outcome, int expectedResult) {
     EXPECT_EQ(expectedResult, outcome.result);
-    EXPECT_EQ(expectedResult, outcome.messages) << "WM_USER messages";
+    EXPECT_EQ(expectedResult, outcome.messages) << "completion messages";
     EXPECT_TRUE(outcome.guardIntact) << "bytes beside the block changed";
     EXPECT_TRUE(outcome.outsideIntact)
         << "header, row pads or tail changed (or a refused image was drawn on)";

@@ -36,7 +36,7 @@ static int Confirm(const char* directory, int writer, int count, const char* log
     Plugin plugin;
     OwnerWindow owner;
     FilterOptionFn filterOption =
-        plugin.module != nullptr ? (FilterOptionFn)plugin.Export(3) : nullptr;
+        plugin.module != nullptr ? (FilterOptionFn)plugin.Export(FILTER_OPTION_ORDINAL) : nullptr;
     FILE* log = fopen(logPath, "w");
     if (filterOption == nullptr || owner.hwnd == nullptr || log == nullptr) {
         fprintf(stderr, "settings_peer: no DLL, no window or no log\n");
@@ -75,7 +75,8 @@ static int Confirm(const char* directory, int writer, int count, const char* log
 static int Observe(const char* directory, const char* stopName, const char* logPath) {
     Plugin plugin;
     HostWindow host;
-    FilterProcFn filterProc = plugin.module != nullptr ? (FilterProcFn)plugin.Export(2) : nullptr;
+    FilterProcFn filterProc =
+        plugin.module != nullptr ? (FilterProcFn)plugin.Export(FILTER_PROC_ORDINAL) : nullptr;
     HANDLE stop = OpenEventA(SYNCHRONIZE, FALSE, stopName);
     FILE* log = fopen(logPath, "w");
     if (filterProc == nullptr || host.hwnd == nullptr || stop == nullptr || log == nullptr) {

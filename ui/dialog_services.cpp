@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <stdlib.h>
 
-#include "dialogs.h"
+#include "dialog_services.h"
 
 void CenterDialog(HWND window) {
     RECT rect;

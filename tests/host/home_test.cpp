@@ -100,14 +100,53 @@ TEST_F(HomeFixture, OptionsOfOneCommandLeaveTheFileAsItWas) {
     }
 }
 
-TEST_F(HomeFixture, InfoOfAFreshHomeShowsTheDefaultsAndCreatesTheFolder) {
+/* The module's defaults with the month shown set to the month of today's
+   date, as a first use writes them. */
+static std::vector<int> FirstUseRecord(void) {
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    std::vector<int> record = DEFAULTS;
+    record[3] = today.wYear;
+    record[4] = today.wMonth;
+    return record;
+}
+
+TEST_F(HomeFixture, AFreshHomeGetsTheDefaultsWithThisMonthOnce) {
+    std::vector<int> expected = FirstUseRecord();
+    char month[16];
+    snprintf(month, sizeof(month), "%04d-%02d", expected[3], expected[4]);
     BiohostRun run = RunBiohost("info");
     ASSERT_EQ(0u, run.exitCode) << run.err;
-    EXPECT_EQ(0u, run.out.rfind("birth date 1970-07-06, month shown 2000-06", 0)) << run.out;
-    EXPECT_EQ(std::vector<std::string>(), DirectoryEntries(home + "\\"));
-    bool exists = true;
-    ReadFileBytes(File(), &exists);
-    EXPECT_FALSE(exists);
+    EXPECT_EQ(0u, run.out.rfind(std::string("birth date 1970-07-06, month shown ") + month, 0))
+        << run.out;
+    EXPECT_EQ(std::vector<std::string>({"vy_bio.dat"}), DirectoryEntries(home + "\\"));
+    EXPECT_TRUE(SameBytes(IntBytes(expected), ReadFileBytes(File())));
+    EXPECT_EQ(1, CountLines(run.err)) << run.err;
+    EXPECT_EQ(0u, run.err.rfind("biohost: first use: /", 0)) << run.err;
+    EXPECT_NE(std::string::npos,
+              run.err.find(std::string("/config/biohost/vy_bio.dat holds the module's defaults "
+                                       "with this month, ") +
+                           month + " (biohost set changes them)\n"))
+        << run.err;
+
+    /* A file that exists is never written over that way, nor said again. */
+    ASSERT_EQ(0u, RunBiohost("set --month 2010-12").exitCode);
+    std::vector<unsigned char> set = ReadFileBytes(File());
+    run = RunBiohost("info");
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(0u, run.out.rfind("birth date 1970-07-06, month shown 2010-12", 0)) << run.out;
+    EXPECT_TRUE(SameBytes(set, ReadFileBytes(File())));
+}
+
+TEST(BiohostSettingsFile, AFolderTheUserNamesIsNeverGivenAFirstFile) {
+    static const char* const commands[] = {"info --settings-dir ", "info --json --settings-dir "};
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        TempDir dir;
+        BiohostRun run = RunBiohost(command + Quoted(dir));
+        EXPECT_EQ("", run.err);
+        EXPECT_EQ(std::vector<std::string>(), DirectoryEntries(dir.path));
+    }
 }
 
 TEST(BiohostSettingsFile, OtherSizesGetOneWarningAndTheModulesReading) {
@@ -142,7 +181,8 @@ TEST(BiohostSettingsFile, OtherSizesGetOneWarningAndTheModulesReading) {
         EXPECT_EQ(0u, run.out.rfind(c.firstLine, 0)) << run.out.substr(0, 80);
         EXPECT_EQ(1, CountLines(run.err)) << run.err;
         std::string size = " is " + std::to_string(c.bytes.size()) +
-                           " bytes, not 60: the module reads what it can\n";
+                           " bytes, not 60: the module reads what it can; biohost set writes a "
+                           "whole one\n";
         EXPECT_NE(std::string::npos, run.err.find(size)) << run.err;
         run = RunBiohost("render --size 40x30 --out \"" + dir.File("x.bmp") + "\" --settings-dir " +
                          Quoted(dir));

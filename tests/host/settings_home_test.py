@@ -7,6 +7,7 @@ usage: settings_home_test.py BUILD_DIR PREFIX   (DISPLAY must name the display t
 import os
 import shutil
 import struct
+import time
 import subprocess
 import sys
 import tempfile
@@ -20,6 +21,10 @@ from x_session import (all_windows, new_window, run_collected,  # noqa: E402
 BUILD, PREFIX = sys.argv[1], sys.argv[2]
 BIOHOST = os.path.join(ROOT, "host", "biohost")
 DEFAULTS = [1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255]
+# A home's first use holds the defaults with the month shown set to this month.
+_NOW = time.localtime()
+FIRST_USE = DEFAULTS[:3] + [_NOW.tm_year, _NOW.tm_mon] + DEFAULTS[5:]
+THIS_MONTH = "%04d-%02d" % (_NOW.tm_year, _NOW.tm_mon)
 SETTINGS_TITLE = "생체 리듬"  # the settings dialog's caption
 
 
@@ -84,18 +89,21 @@ class SettingsHome(unittest.TestCase):
     def test_options_set_render_and_info_share_the_home(self):
         run = self.run_biohost("set", "--birth", "1985-02-28")
         self.assertEqual(0, run.returncode, run.stderr)
-        self.assertEqual("saved %s: birth 1985-02-28, month 2000-06, background 245,245,255, "
-                         "compatibility 1970-07-06 and 1996-11-16\n" % self.file(), run.stdout)
+        self.assertEqual("saved %s: birth 1985-02-28, month %s, background 245,245,255, "
+                         "compatibility 1970-07-06 and 1996-11-16\n" % (self.file(), THIS_MONTH),
+                         run.stdout)
+        self.assertEqual("biohost: first use: %s holds the module's defaults with this month, %s "
+                         "(biohost set changes them)\n" % (self.file(), THIS_MONTH), run.stderr)
 
         # The year field has the focus with its text selected: typing replaces it.
         status, out, err = self.run_options(("type", "1991"), ("key", "Return"))
         self.assertEqual(0, status, err)
         self.assertTrue(out.startswith("saved %s: birth 1991-02-28," % self.file()), out)
-        saved = [1991, 2, 28] + DEFAULTS[3:]
+        saved = [1991, 2, 28] + FIRST_USE[3:]
         self.assertEqual(saved, settings_ints(self.file()))
 
         run = self.run_biohost("info")
-        self.assertTrue(run.stdout.startswith("birth date 1991-02-28, month shown 2000-06"),
+        self.assertTrue(run.stdout.startswith("birth date 1991-02-28, month shown " + THIS_MONTH),
                         run.stdout[:80])
         home_png = os.path.join(self.work, "home.png")
         dir_png = os.path.join(self.work, "dir.png")

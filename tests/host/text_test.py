@@ -9,6 +9,7 @@ import pty
 import select
 import shutil
 import signal
+import struct
 import sys
 import tempfile
 import time
@@ -25,8 +26,13 @@ BUILD = sys.argv[1]
 TITLE = "생채 리듬 그래프"
 
 
-# A settings home of this test's own, never the user's.
+# A settings home of this test's own, never the user's, past its first use:
+# it holds the module's defaults, so the texts here are the same every month.
 HOME = tempfile.mkdtemp(prefix="biohost-text-")
+os.makedirs(os.path.join(HOME, "biohost"))
+with open(os.path.join(HOME, "biohost", "vy_bio.dat"), "wb") as _file:
+    _file.write(struct.pack("<15i", 1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16,
+                            245, 245, 255))
 
 
 def environment():

@@ -24,6 +24,8 @@ from x_session import (all_windows, geometry, keys, new_window,  # noqa: E402
 
 BUILD, PREFIX = sys.argv[1], sys.argv[2]
 DEFAULTS = [1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255]
+FIRST_USE = (DEFAULTS[:3] + [datetime.date.today().year, datetime.date.today().month] +
+             DEFAULTS[5:])
 SETTINGS_TITLE = "생체 리듬"  # the settings dialog's caption
 PLUGIN_TITLE = "생채 리듬 그래프"  # the module's string resource, spelling and all
 HELP_TITLE = "biohost view: keys"
@@ -179,18 +181,34 @@ def first_difference(expected, actual):
     return "no difference"
 
 
-def wait_until_shown(window, expected, timeout=30):
-    """Polls the window until its chart area is the expected render's: the
-    window repaints on its own time after the render line is out."""
+# The view marks today's column over the image when it shows this month.
+TODAY_COLOUR = (255, 128, 0)
+
+
+def with_today_mark(rows, width, day):
+    """The chart rows with the column of the middle of the day in the mark's
+    colour: t = day - 1/2 days of the chart's 31 across width - 1 columns."""
+    x = int((day - 0.5) / 31 * (width - 1) + 0.5)
+    return [row[:x] + [TODAY_COLOUR] + row[x + 1:] for row in rows]
+
+
+def wait_until_shown(window, expected, timeout=30, today=None):
+    """Polls the window until its chart area is the expected render's (with
+    today's mark on the day given): the window repaints on its own time
+    after the render line is out."""
     size = (expected.width, expected.height)
+    wanted = chart_rows(expected)
+    if today is not None:
+        wanted = with_today_mark([list(row) for row in wanted], expected.width, today)
     end = time.time() + timeout
     while True:
         shown = image_area(window, size)
-        if chart_rows(shown) == chart_rows(expected):
+        if [list(row) for row in chart_rows(shown)] == [list(row) for row in wanted]:
             return shown
         if time.time() > end:
             raise AssertionError("the window does not show the module's render: " +
-                                 first_difference(chart_rows(expected), chart_rows(shown)))
+                                 first_difference([list(row) for row in wanted],
+                                                  [list(row) for row in chart_rows(shown)]))
         time.sleep(0.2)
 
 
@@ -357,7 +375,8 @@ class ViewTest(unittest.TestCase):
             window = viewer.window()
             confirm_year(open_options(window), 1991)
             viewer.wait_line("rendered 600x400", count=2)
-            self.assertEqual([1991] + DEFAULTS[1:], settings_ints(folder))
+            # The first use wrote this month into the new home.
+            self.assertEqual([1991] + FIRST_USE[1:], settings_ints(folder))
             viewer.close()
 
             viewer = self.viewer = Viewer()
@@ -455,12 +474,29 @@ class ViewTest(unittest.TestCase):
                          lambda: title in xdotool("getwindowname", window), timeout=20)
                 self.assertEqual(DEFAULTS[:3] + list(shown) + DEFAULTS[5:],
                                  settings_ints(self.settings))
+                # The module's image, and over it in the window today's mark
+                # once the month shown is this month.
+                this_month = shown == (today.year, today.month)
                 wait_until_shown(window, render_file(
-                    self.settings, (600, 400), os.path.join(self.work, "%d.png" % renders)))
+                    self.settings, (600, 400), os.path.join(self.work, "%d.png" % renders)),
+                    today=today.day if this_month else None)
                 summary = month_summary(info_report(self.settings))
                 wait_for("the new month's summary %r" % summary,
                          lambda: read_view().status == summary, timeout=20)
         self.assertEqual([], viewer.errors)
+        # Today's mark is the window's alone: a saved image is the module's.
+        known = all_windows()
+        keys(window, "ctrl+s")
+        save_dialog = new_window(known)
+        xdotool("windowfocus", "--sync", save_dialog)
+        saved_path = os.path.join(self.work, "today.png")
+        xdotool("type", windows_path(saved_path))
+        xdotool("key", "Return")
+        viewer.wait_line("saved %s (600x400)" % os.path.abspath(saved_path))
+        module = render_file(self.settings, (600, 400), os.path.join(self.work, "module.png"))
+        saved = xwd_image.read_png(saved_path)
+        self.assertTrue(saved.rows == module.rows, "the saved image is not the module's: " +
+                        first_difference(module.rows, saved.rows))
 
 
 if __name__ == "__main__":

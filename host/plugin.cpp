@@ -54,6 +54,15 @@ int LoadPlugin(const WCHAR* dll, unsigned needs, Plugin* plugin) {
         } else if (attributes != INVALID_FILE_ATTRIBUTES &&
                    (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             Complain(L"cannot load the plug-in %ls: it is a folder", ShownPath(path));
+        } else if (error == ERROR_DLL_INIT_FAILED &&
+                   !IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE)) {
+            /* The module refuses to start where its exact numbers cannot be had. */
+            Complain(L"cannot load the plug-in %ls: it needs a processor with SSE2, which this "
+                     L"one lacks",
+                     ShownPath(path));
+        } else if (error == ERROR_DLL_INIT_FAILED) {
+            Complain(L"cannot load the plug-in %ls: its start-up failed (%ls)", ShownPath(path),
+                     SystemMessage(error));
         } else if (error == ERROR_BAD_EXE_FORMAT) {
             Complain(L"cannot load the plug-in %ls: it is not a 32-bit Windows DLL",
                      ShownPath(path));

@@ -197,6 +197,17 @@ TEST(BiohostSettingsFile, OtherSizesGetOneWarningAndTheModulesReading) {
 
 /* Each mistake: its one line on stderr, nothing on stdout, a non-zero exit,
    and the settings file as it was. */
+TEST(BiohostOptions, ValuesAfterAnEqualsSignReadAsTheNextArgument) {
+    TempDir dir;
+    std::string settings = " --settings-dir " + Quoted(dir);
+    BiohostRun spaced = RunBiohost("info --birth 1985-02-28 --month 2000-06 --json" + settings);
+    BiohostRun joined = RunBiohost("info --birth=1985-02-28 --month=2000-06 --json" + settings);
+    ASSERT_EQ(0u, joined.exitCode) << joined.err;
+    EXPECT_EQ("", joined.err);
+    EXPECT_NE(std::string::npos, joined.out.find("\"birth\": \"1985-02-28\"")) << joined.out;
+    EXPECT_EQ(spaced.out, joined.out);
+}
+
 TEST(BiohostMistakes, OneLineEach) {
     TempDir dir;
     WriteFileBytes(dir.File("vy_bio.dat"), IntBytes(DEFAULTS));
@@ -224,6 +235,25 @@ TEST(BiohostMistakes, OneLineEach) {
          "set --birth 2000-01-01 --settings-dir " + Quoted(blocked), 1, "could not be saved in /"},
         {"the reason in words", "set --birth 2000-01-01 --settings-dir " + Quoted(blocked), 1,
          ": a folder stands where the settings file would be"},
+        {"title --dll without its value", "title --dll", 2, "option --dll needs a value"},
+        {"an option given twice", "info --birth 2000-01-01 --birth=2000-01-02" + settings, 2,
+         "option --birth is given twice"},
+        {"a flag with a value", "info --json=yes" + settings, 2, "option --json takes no value"},
+        {"two report forms", "info --csv --json" + settings, 2,
+         "--csv and --json: choose one report form"},
+        {"a year of two digits", "info --birth 85-2-28" + settings, 2,
+         "--birth 85-2-28: write the year in full (85 is the year 85; write 0085 for it)"},
+        {"a settings folder that is a file",
+         "info --settings-dir \"" + dir.File("vy_bio.dat") + "\"", 1, "is a file, not a folder"},
+        {"a folder that takes no file", "set --birth 2000-01-01 --settings-dir Z:\\proc", 1,
+         "/proc/vy_bio.dat: the folder takes no new file (read-only file system)"},
+        {"a plug-in that is not a DLL", "title --dll \"" + dir.File("vy_bio.dat") + "\"", 1,
+         "vy_bio.dat: it is not a 32-bit Windows DLL"},
+        {"an image name that is a folder", "render --out \"" + blocked.File("vy_bio.dat") + "\"", 1,
+         "vy_bio.dat: the name must end in .bmp or .png"},
+        {"a plug-in whose start-up fails",
+         "title --dll \"" + ProgramDirectory() + "failing_start_plugin.dll\"", 1,
+         "failing_start_plugin.dll: its start-up failed ("},
         {"unknown command", "paint", 2, "unknown command paint"},
         {"help on an unknown command", "help paint", 2, "unknown command paint"},
         {"a plug-in that is not there", "title --dll \"" + dir.File("none.dll") + "\"", 1,

@@ -1,5 +1,5 @@
-/* "biohost info" against the module's own calendar, phase and curve
-   functions, and against the chart the DLL draws. */
+/* "biohost info" against known day counts, phases, dates and weekdays, a
+   model of the sines, and the chart the DLL draws. */
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>

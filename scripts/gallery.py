@@ -17,7 +17,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 import xwd_image  # noqa: E402
 from x_session import all_windows, keys, new_window, snapshot, wait_for, xdotool  # noqa: E402
 

@@ -2,17 +2,35 @@
 
 #include <vector>
 
-#include "test_support.h"
+BiohostRun RunBiohost(const std::string& arguments, const BiohostRunOptions& options) {
+    if (options.utf8) {
+        SetEnvironmentVariableA("BIOHOST_UTF8", "1");
+    }
+    BiohostRun run = RunProgram("\"" + ProgramDirectory() + "biohost.exe\" " + arguments,
+                                options.mergeErrors, options.whileRunning, options.timeoutMs);
+    if (options.utf8) {
+        SetEnvironmentVariableA("BIOHOST_UTF8", nullptr);
+    }
+    return run;
+}
 
-BiohostRun RunBiohost(const std::string& arguments) {
-    SetEnvironmentVariableA("BIOHOST_UTF8", "1");
-    ProcessRun run = RunProgram("\"" + ProgramDirectory() + "biohost.exe\" " + arguments, false);
-    SetEnvironmentVariableA("BIOHOST_UTF8", nullptr);
-    BiohostRun result;
-    result.exitCode = run.exitCode;
-    result.out = run.out;
-    result.err = run.err;
-    return result;
+std::string ShownPath(const std::string& path) {
+    typedef char*(__cdecl * UnixFileNameFn)(const WCHAR*);
+    UnixFileNameFn toUnix = (UnixFileNameFn)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"),
+                                                                  "wine_get_unix_file_name");
+    int units = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    if (toUnix == nullptr || units <= 0) {
+        return path;
+    }
+    std::vector<WCHAR> wide((size_t)units);
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), units);
+    char* unixPath = toUnix(wide.data());
+    if (unixPath == nullptr) {
+        return path;
+    }
+    std::string shown = unixPath;
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return shown;
 }
 
 std::string Utf8FromCodePage(UINT codePage, const char* text) {

@@ -2,6 +2,7 @@
    result but never the file; settings files of other sizes; the dated
    reports, the text plot, help and the one line of each mistake. */
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,7 +13,6 @@
 
 #include "assertions.h"
 #include "biohost_run.h"
-#include "chart/chart.h"
 #include "test_support.h"
 
 static const std::vector<int> DEFAULTS = {1970, 7,    6,  2000, 6,   12,  1970, 7,
@@ -119,6 +119,9 @@ TEST_F(HomeFixture, AFreshHomeGetsTheDefaultsWithThisMonthOnce) {
     ASSERT_EQ(0u, run.exitCode) << run.err;
     EXPECT_EQ(0u, run.out.rfind(std::string("birth date 1970-07-06, month shown ") + month, 0))
         << run.out;
+    DWORD attributes = GetFileAttributesA(home.c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << home << " was not created";
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY) << home;
     EXPECT_EQ(std::vector<std::string>({"vy_bio.dat"}), DirectoryEntries(home + "\\"));
     EXPECT_TRUE(SameBytes(IntBytes(expected), ReadFileBytes(File())));
     EXPECT_EQ(1, CountLines(run.err)) << run.err;
@@ -197,7 +200,7 @@ TEST(BiohostSettingsFile, OtherSizesGetOneWarningAndTheModulesReading) {
 
 /* Each mistake: its one line on stderr, nothing on stdout, a non-zero exit,
    and the settings file as it was. */
-TEST(BiohostOptions, ValuesAfterAnEqualsSignReadAsTheNextArgument) {
+TEST(BiohostCommandLine, ValuesAfterAnEqualsSignReadAsTheNextArgument) {
     TempDir dir;
     std::string settings = " --settings-dir " + Quoted(dir);
     BiohostRun spaced = RunBiohost("info --birth 1985-02-28 --month 2000-06 --json" + settings);
@@ -385,8 +388,9 @@ TEST(BiohostInfo, PlotFitsTheWidthAndPutsEachCycleWhereItsValueIs) {
     std::vector<std::vector<std::string>> rows = CsvRows(csv.out);
     ASSERT_EQ(31u, rows.size()) << csv.out;
     static const char MARKS[3] = {'P', 'E', 'I'};
-    CyclePhaseSet set = CyclePhases(DaysFromBirth(1970, 7, 6, 2000, 6));
-    const int phases[3] = {set.physical, set.emotional, set.intellectual};
+    /* The default month's phases (day count 10923) and the cycles' lengths. */
+    const int phases[3] = {21, 3, 0}, cycleDays[3] = {23, 28, 33};
+    const double pi = 3.14159265358979323846;
     for (int width : {60, 80, 97, 132, 250}) {
         SCOPED_TRACE("COLUMNS=" + std::to_string(width));
         ScopedVariable columns("COLUMNS", std::to_string(width));
@@ -407,15 +411,26 @@ TEST(BiohostInfo, PlotFitsTheWidthAndPutsEachCycleWhereItsValueIs) {
         for (int day = 1; day <= 30; day++) {
             size_t x = 6 + (size_t)(day - 1) * perDay;
             for (int c = 0; c < 3; c++) {
-                /* The mark in the day's first column sits in the row of its
-                   value, unless another cycle shares the cell. */
-                double value = CurveSine(&ChartCurves[c], phases[c], (double)(day - 1)) * 100.0;
-                double scaled = value / 100.0 * 8;
-                int row = 1 + 8 - (int)(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
-                char cell = lines[(size_t)row][x];
-                EXPECT_TRUE(cell == MARKS[c] || cell == '#')
-                    << "day " << day << " " << MARKS[c] << " value " << value << " row " << row
-                    << " holds '" << cell << "'";
+                /* The mark in the day's first column sits in the row whose
+                   level (+100, +87.5, ... -100: 12.5 apart) is nearest its value,
+                   unless another cycle shares the cell; a value halfway
+                   between two levels may take either. */
+                double value = 100.0 * sin(2.0 * pi * (phases[c] + day - 1) / cycleDays[c]);
+                for (int row = 1; row <= 17; row++) {
+                    char cell = lines[(size_t)row][x];
+                    double distance = fabs(value - (100.0 - 12.5 * (row - 1)));
+                    if (fabs(distance - 6.25) < 1e-6) {
+                        continue;
+                    }
+                    if (distance < 6.25) {
+                        EXPECT_TRUE(cell == MARKS[c] || cell == '#')
+                            << "day " << day << " " << MARKS[c] << " value " << value << " row "
+                            << row << " holds '" << cell << "'";
+                    } else {
+                        EXPECT_NE(MARKS[c], cell)
+                            << "day " << day << " value " << value << " marked in row " << row;
+                    }
+                }
             }
             bool critical = !rows[(size_t)day][6].empty();
             char mark = lines[18][x];

@@ -1,5 +1,5 @@
-/* "biohost info" against the module's own calendar, phase and curve
-   functions, and against the chart the DLL draws. */
+/* "biohost info" against known day counts, phases, dates and weekdays, a
+   model of the sines, and the chart the DLL draws. */
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
@@ -12,7 +12,6 @@
 
 #include "assertions.h"
 #include "biohost_run.h"
-#include "chart/chart.h"
 #include "chart_colours.h"
 #include "test_support.h"
 
@@ -91,19 +90,53 @@ static InfoReport ParseInfo(const std::string& json) {
     return report;
 }
 
+static const char* const WEEKDAYS[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+/* A row's dates and what is known of its month: the day count and phases of
+   the module's calendar (as its unit tests know them), the month's length and
+   the weekday of its first day in the real calendar. */
 struct Setting {
     const char* name;
     int birth[3], month[2];
+    int dayCount, phases[3];
+    int monthDays;
+    int firstWeekday; /* index into WEEKDAYS */
 };
 
 static const Setting SETTINGS[] = {
-    {"defaults", {1970, 7, 6}, {2000, 6}},
-    {"same year, both leap adjustments", {1996, 1, 15}, {1996, 5}},
-    {"leap target in March", {1990, 5, 10}, {2004, 3}},
-    {"February", {1985, 2, 28}, {2010, 2}},
-    {"target before birth", {2000, 5, 10}, {1990, 1}},
-    {"a day beyond its month", {1990, 2, 31}, {1990, 6}},
+    {"defaults", {1970, 7, 6}, {2000, 6}, 10923, {21, 3, 0}, 30, 3},
+    {"same year, both leap adjustments", {1996, 1, 15}, {1996, 5}, 20, {20, 20, 20}, 31, 2},
+    {"leap target in March", {1990, 5, 10}, {2004, 3}, 5043, {6, 3, 27}, 31, 0},
+    {"February", {1985, 2, 28}, {2010, 2}, 9104, {19, 4, 29}, 28, 0},
+    {"target before birth", {2000, 5, 10}, {1990, 1}, 237, {7, 13, 6}, 31, 0},
+    {"a day beyond its month", {1990, 2, 31}, {1990, 6}, -1, {-1, -1, -1}, 30, 4},
 };
+
+/* The cycles' lengths in days. */
+static const int CYCLE_DAYS[3] = {23, 28, 33};
+
+/* A cycle's value in percent t days into a month whose phase is given: the
+   sine through a whole cycle of its length. */
+static double ModelPercent(int cycle, int phase, double t) {
+    const double pi = 3.14159265358979323846;
+    return 100.0 * sin(2.0 * pi * (phase + t) / CYCLE_DAYS[cycle]);
+}
+
+/* Whether a printed value reads the model's value: one decimal, rounded (a
+   hair of slack for the module's own sine), and no sign on a zero. */
+static bool ReadsAs(const std::string& printed, double model) {
+    char digits[32];
+    int used = 0;
+    if (sscanf(printed.c_str(), "%31[-0-9.]%n", digits, &used) != 1 ||
+        used != (int)printed.size()) {
+        return false;
+    }
+    size_t point = printed.find('.');
+    if (point == std::string::npos || point + 2 != printed.size() || printed == "-0.0") {
+        return false;
+    }
+    return fabs(atof(printed.c_str()) - model) <= 0.05 + 1e-6;
+}
 
 /* A settings folder holding the row's dates (the rest the defaults): a file
    may hold dates that the command line refuses, such as February 31. */
@@ -123,30 +156,32 @@ static InfoReport RunInfo(const Setting& s) {
     return report;
 }
 
-/* One decimal as info prints it: a value that rounds to zero has no sign. */
-static std::string Percent(double value) {
-    char text[32];
-    snprintf(text, sizeof(text), "%.1f", value);
-    return strcmp(text, "-0.0") ? text : "0.0";
-}
-
 TEST(BiohostInfo, NumbersAreTheModulesCountPhasesAndSines) {
     for (const Setting& s : SETTINGS) {
         SCOPED_TRACE(s.name);
         InfoReport report = RunInfo(s);
-        int n = DaysFromBirth(s.birth[0], s.birth[1], s.birth[2], s.month[0], s.month[1]);
-        CyclePhaseSet phases = CyclePhases(n);
-        const int expectedPhases[3] = {phases.physical, phases.emotional, phases.intellectual};
-        EXPECT_EQ(n, report.dayCount);
-        EXPECT_EQ(MonthDays[s.month[1]], report.monthDays);
+        EXPECT_EQ(s.dayCount, report.dayCount);
+        EXPECT_EQ(s.monthDays, report.monthDays);
         for (int c = 0; c < 3; c++) {
-            EXPECT_EQ(expectedPhases[c], report.phases[c]) << CYCLES[c];
-            ASSERT_EQ((size_t)MonthDays[s.month[1]], report.values[c].size()) << CYCLES[c];
-            for (int day = 1; day <= MonthDays[s.month[1]]; day++) {
-                EXPECT_EQ(Percent(CurveSine(&ChartCurves[c], expectedPhases[c], day - 1) * 100.0),
-                          report.values[c][day - 1])
-                    << CYCLES[c] << " day " << day;
+            EXPECT_EQ(s.phases[c], report.phases[c]) << CYCLES[c];
+            ASSERT_EQ((size_t)s.monthDays, report.values[c].size()) << CYCLES[c];
+            for (int day = 1; day <= s.monthDays; day++) {
+                /* Day d starts d - 1 days into the month. */
+                double model = ModelPercent(c, s.phases[c], day - 1);
+                EXPECT_TRUE(ReadsAs(report.values[c][day - 1], model))
+                    << CYCLES[c] << " day " << day << ": " << report.values[c][day - 1]
+                    << ", expected " << model;
             }
+        }
+        /* Each day's date and weekday, the weekdays running on from the first's. */
+        ASSERT_EQ((size_t)s.monthDays, report.dates.size());
+        ASSERT_EQ((size_t)s.monthDays, report.weekdays.size());
+        for (int day = 1; day <= s.monthDays; day++) {
+            char date[16];
+            snprintf(date, sizeof(date), "%04d-%02d-%02d", s.month[0], s.month[1], day);
+            EXPECT_EQ(date, report.dates[(size_t)day - 1]);
+            EXPECT_EQ(WEEKDAYS[(s.firstWeekday + day - 1) % 7], report.weekdays[(size_t)day - 1])
+                << date;
         }
     }
 }
@@ -250,15 +285,15 @@ TEST(BiohostInfo, ReadsTheSettingsDirectoryWithoutWritingIt) {
     std::string settings = dir.path.substr(0, dir.path.size() - 1);
     BiohostRun run = RunBiohost("info --settings-dir \"" + settings + "\"");
     ASSERT_EQ(0u, run.exitCode) << run.err;
-    char first[160];
-    snprintf(first, sizeof(first),
-             "birth date 1985-02-28, month shown 2010-12 (31 days)\nday count %d;",
-             DaysFromBirth(1985, 2, 28, 2010, 12));
-    EXPECT_EQ(0u, run.out.rfind(first, 0)) << run.out.substr(0, 120);
+    /* The counts of the module's calendar from 1985-02-28, as for real dates. */
+    EXPECT_EQ(0u, run.out.rfind("birth date 1985-02-28, month shown 2010-12 (31 days)\nday count "
+                                "9407;",
+                                0))
+        << run.out.substr(0, 120);
 
     run = RunBiohost("info --json --month 2011-02 --settings-dir \"" + settings + "\"");
     InfoReport report = ParseInfo(run.out);
-    EXPECT_EQ(DaysFromBirth(1985, 2, 28, 2011, 2), report.dayCount);
+    EXPECT_EQ(9469, report.dayCount);
     EXPECT_EQ(28, report.monthDays);
     EXPECT_EQ(file, ReadFileBytes(dir.File("vy_bio.dat")));
 }

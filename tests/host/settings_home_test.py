@@ -6,25 +6,17 @@ XDG_CONFIG_HOME at temporary folders.
 usage: settings_home_test.py BUILD_DIR PREFIX   (DISPLAY must name the display to use)"""
 import os
 import shutil
-import struct
-import time
-import subprocess
 import sys
 import tempfile
 import unittest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "scripts"))
-from x_session import (all_windows, new_window, run_collected,  # noqa: E402
-                       stop_prefix_server, xdotool)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "support"))
+from biohost_run import (DEFAULTS, FIRST_USE, THIS_MONTH, environment,  # noqa: E402
+                         run_biohost, settings_ints)
+from x_session import all_windows, new_window, stop_prefix_server, xdotool  # noqa: E402
 
 BUILD, PREFIX = sys.argv[1], sys.argv[2]
-BIOHOST = os.path.join(ROOT, "host", "biohost")
-DEFAULTS = [1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255]
-# A home's first use holds the defaults with the month shown set to this month.
-_NOW = time.localtime()
-FIRST_USE = DEFAULTS[:3] + [_NOW.tm_year, _NOW.tm_mon] + DEFAULTS[5:]
-THIS_MONTH = "%04d-%02d" % (_NOW.tm_year, _NOW.tm_mon)
 SETTINGS_TITLE = "생체 리듬"  # the settings dialog's caption
 
 
@@ -41,20 +33,12 @@ def file_bytes(path):
         return file.read()
 
 
-def settings_ints(path):
-    with open(path, "rb") as file:
-        data = file.read()
-    return list(struct.unpack("<15i", data)) if len(data) == 60 else data
-
-
 class SettingsHome(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="biohost-home-")
         self.home = os.path.join(self.work, "home")
         os.mkdir(self.home)
-        self.env = dict(os.environ, BIOHOST_BUILD=BUILD, BIOHOST_PREFIX=PREFIX, HOME=self.home)
-        self.env.pop("XDG_CONFIG_HOME", None)
-        self.env.pop("BIO_WINE_LOCALE", None)
+        self.env = environment(BUILD, PREFIX, HOME=self.home, XDG_CONFIG_HOME=None)
         self.folder = os.path.join(self.home, ".config", "biohost")
 
     def tearDown(self):
@@ -69,9 +53,7 @@ class SettingsHome(unittest.TestCase):
         return os.path.join(self.folder, "vy_bio.dat")
 
     def run_biohost(self, *arguments, while_running=None):
-        run = run_collected([BIOHOST, *arguments], self.env, while_running=while_running)
-        return subprocess.CompletedProcess(run.args, run.returncode, run.stdout.decode("utf-8"),
-                                           run.stderr.decode("utf-8"))
+        return run_biohost(self.env, *arguments, while_running=while_running, text=True)
 
     def run_options(self, *keys):
         """biohost options, its dialog given the keys; its result."""

@@ -15,10 +15,10 @@ import tempfile
 import time
 import unittest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "scripts"))
-from x_session import run_collected  # noqa: E402
-BIOHOST = os.path.join(ROOT, "host", "biohost")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "support"))
+from biohost_run import (BIOHOST, DEFAULTS, environment as biohost_environment,  # noqa: E402
+                         run_biohost)
 # How long a run on the terminal may keep it open (a Wine process that inherited
 # it would keep it open for ever).
 TERMINAL_SECONDS = 120
@@ -31,23 +31,17 @@ TITLE = "생채 리듬 그래프"
 HOME = tempfile.mkdtemp(prefix="biohost-text-")
 os.makedirs(os.path.join(HOME, "biohost"))
 with open(os.path.join(HOME, "biohost", "vy_bio.dat"), "wb") as _file:
-    _file.write(struct.pack("<15i", 1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16,
-                            245, 245, 255))
+    _file.write(struct.pack("<15i", *DEFAULTS))
 
 
 def environment():
-    env = dict(os.environ, BIOHOST_BUILD=BUILD, XDG_CONFIG_HOME=HOME)
-    env.pop("BIO_WINE_LOCALE", None)
-    env.pop("BIOHOST_PREFIX", None)
     # A fresh machine: the wrapper's Korean locale is not generated there.
-    env["LANG"] = "C.UTF-8"
-    for name in ("LC_ALL", "LC_CTYPE", "LOCPATH"):
-        env.pop(name, None)
-    return env
+    return biohost_environment(BUILD, XDG_CONFIG_HOME=HOME, LANG="C.UTF-8", LC_ALL=None,
+                               LC_CTYPE=None, LOCPATH=None)
 
 
 def run_piped(*arguments):
-    return run_collected([BIOHOST, *arguments], environment())
+    return run_biohost(environment(), *arguments)
 
 
 def run_on_terminal(*arguments):
@@ -216,13 +210,13 @@ class FileNamesTest(unittest.TestCase):
     def test_a_settings_home_the_code_page_lacks(self):
         config = os.path.join(self.base, "josé 😀")
         env = dict(environment(), XDG_CONFIG_HOME=config)
-        run = run_collected([BIOHOST, "set", "--birth", "1994-05-06"], env)
+        run = run_biohost(env, "set", "--birth", "1994-05-06")
         self.assertEqual(0, run.returncode, run.stderr)
         saved = os.path.join(config, "biohost", "vy_bio.dat")
         self.assertTrue(run.stdout.startswith(("saved %s: birth 1994-05-06," % saved)
                                               .encode("utf-8")), run.stdout)
         self.assertEqual(60, os.path.getsize(saved))
-        run = run_collected([BIOHOST, "info"], env)
+        run = run_biohost(env, "info")
         self.assertEqual(0, run.returncode, run.stderr)
         self.assertTrue(run.stdout.startswith(b"birth date 1994-05-06,"), run.stdout[:80])
 

@@ -5,12 +5,14 @@ leaves no settings folder behind.
 usage: view_no_display_test.py BUILD_DIR PREFIX (a prefix no display test uses)"""
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "support"))
+from biohost_run import environment, run_biohost  # noqa: E402
+
 BUILD, PREFIX = sys.argv[1], sys.argv[2]
 
 
@@ -19,10 +21,8 @@ class ViewWithoutDisplay(unittest.TestCase):
         config = tempfile.mkdtemp(prefix="biohost-no-display-")
         self.addCleanup(shutil.rmtree, config, ignore_errors=True)
         folder = os.path.join(config, "biohost")
-        env = dict(os.environ, BIOHOST_BUILD=BUILD, BIOHOST_PREFIX=PREFIX, XDG_CONFIG_HOME=config)
-        env.pop("DISPLAY", None)
-        run = subprocess.run([os.path.join(ROOT, "host", "biohost"), "view"],
-                             capture_output=True, env=env, timeout=120)
+        env = environment(BUILD, PREFIX, XDG_CONFIG_HOME=config, DISPLAY=None)
+        run = run_biohost(env, "view")
         self.assertNotEqual(0, run.returncode)
         self.assertEqual(b"", run.stdout)
         lines = run.stderr.decode("utf-8").splitlines()

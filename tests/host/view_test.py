@@ -17,15 +17,14 @@ import time
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "scripts"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 import xwd_image  # noqa: E402
+from biohost_run import (BIOHOST, DEFAULTS, FIRST_USE, environment, run_biohost,  # noqa: E402
+                         settings_ints as settings_file_ints)
 from x_session import (all_windows, geometry, keys, new_window,  # noqa: E402
                        snapshot, stop_prefix_server, wait_for, window_titled, xdotool)
 
 BUILD, PREFIX = sys.argv[1], sys.argv[2]
-DEFAULTS = [1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255]
-FIRST_USE = (DEFAULTS[:3] + [datetime.date.today().year, datetime.date.today().month] +
-             DEFAULTS[5:])
 SETTINGS_TITLE = "생체 리듬"  # the settings dialog's caption
 PLUGIN_TITLE = "생채 리듬 그래프"  # the module's string resource, spelling and all
 HELP_TITLE = "biohost view: keys"
@@ -39,11 +38,7 @@ DAY_VALUES = re.compile(r"physical (-?\d+\.\d)%   emotional (-?\d+\.\d)%   "
 
 
 def biohost_env(locale=None):
-    env = dict(os.environ, BIOHOST_BUILD=BUILD, BIOHOST_PREFIX=PREFIX)
-    env.pop("BIO_WINE_LOCALE", None)
-    if locale:
-        env["BIO_WINE_LOCALE"] = locale
-    return env
+    return environment(BUILD, PREFIX, locale)
 
 
 def setUpModule():
@@ -55,9 +50,7 @@ def tearDownModule():
 
 
 def settings_ints(directory):
-    with open(os.path.join(directory, "vy_bio.dat"), "rb") as file:
-        data = file.read()
-    return list(struct.unpack("<15i", data)) if len(data) == 60 else data
+    return settings_file_ints(os.path.join(directory, "vy_bio.dat"))
 
 
 def write_settings(directory, values):
@@ -74,8 +67,7 @@ class Viewer:
 
     def __init__(self, *arguments, locale=None):
         self.lines, self.errors = [], []
-        self.process = subprocess.Popen([os.path.join(ROOT, "host", "biohost"), "view",
-                                         *arguments], stdout=subprocess.PIPE,
+        self.process = subprocess.Popen([BIOHOST, "view", *arguments], stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, env=biohost_env(locale))
         for stream, sink in ((self.process.stdout, self.lines),
                              (self.process.stderr, self.errors)):
@@ -213,16 +205,14 @@ def wait_until_shown(window, expected, timeout=30, today=None):
 
 
 def render_file(settings_dir, size, out):
-    subprocess.run([os.path.join(ROOT, "host", "biohost"), "render", "--settings-dir",
-                    settings_dir, "--size", "%dx%d" % size, "--out", out], check=True,
-                   capture_output=True, env=biohost_env(), timeout=120)
+    run_biohost(biohost_env(), "render", "--settings-dir", settings_dir, "--size", "%dx%d" % size,
+                "--out", out).check_returncode()
     return xwd_image.read_png(out)
 
 
 def info_report(settings_dir):
-    done = subprocess.run([os.path.join(ROOT, "host", "biohost"), "info", "--settings-dir",
-                           settings_dir, "--json"], check=True, capture_output=True, text=True,
-                          env=biohost_env(), timeout=120)
+    done = run_biohost(biohost_env(), "info", "--settings-dir", settings_dir, "--json", text=True)
+    done.check_returncode()
     return json.loads(done.stdout)
 
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../dialog/dialog_driver.h"
+#include "dialog_driver.h"
 
 /* Bounds every wait of a pointer script: a tracking loop that never ends makes the
    wait fail instead of hanging the run. */

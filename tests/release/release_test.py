@@ -444,7 +444,8 @@ def check_install(args):
     built = build_tree_run(args, ["render", "--out", "built.bmp"], elsewhere)
     check(built.returncode == 0, "the build tree renders", built.stderr)
     env = dict(os.environ, HOME=home)
-    for variable in ("XDG_DATA_HOME", "BIOHOST_PREFIX", "BIOHOST_BUILD", "BIO_WINE_LOCALE"):
+    for variable in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "BIOHOST_PREFIX", "BIOHOST_BUILD",
+                     "BIO_WINE_LOCALE"):
         env.pop(variable, None)
     prefix = os.path.join(home, ".local", "share", "biohost", "wineprefix")
     biohost = os.path.join(installed, "bin", "biohost")
@@ -460,8 +461,14 @@ def check_install(args):
             err = result.stderr.decode()
             check(result.returncode == 0, "installed biohost render, run %d" % run_number, err)
             if notice:
-                check(len(err.splitlines()) == 1 and err.startswith(notice),
-                      "the first run says in one line that it sets up the prefix", err)
+                # One line for the prefix, one for the settings home's first file.
+                lines = err.splitlines()
+                check(len(lines) == 2 and lines[0].startswith(notice) and
+                      lines[1].startswith("biohost: first use: %s holds the module's defaults"
+                                          % os.path.join(home, ".config", "biohost",
+                                                         "vy_bio.dat")),
+                      "the first run says in one line each that it sets up the prefix and "
+                      "the settings", err)
                 stamp = os.stat(os.path.join(prefix, ".biohost-ready")).st_mtime_ns
             else:
                 check(err == "", "a second run reuses the prefix silently", err)

@@ -2,49 +2,10 @@
 key presses and pointer moves, xwd for pictures. Shared by the biohost view
 tests and the gallery script."""
 import os
-import select
 import subprocess
 import time
 
 import xwd_image
-
-
-def run_collected(arguments, env, timeout=120, while_running=None):
-    """Runs a program with its output on pipes (while_running() may drive it
-    meanwhile) and returns a CompletedProcess with the bytes it wrote, once it
-    has ended. The pipes are not read to their end: a Wine system process that
-    the program started (the desktop, services) inherits them and keeps them
-    open long after the program has ended."""
-    process = subprocess.Popen(arguments, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               env=env)
-    collected = {process.stdout: [], process.stderr: []}
-    open_streams = list(collected)
-    end = time.time() + timeout
-    try:
-        if while_running is not None:
-            while_running()
-        while True:
-            ended = process.poll() is not None
-            ready = select.select(open_streams, [], [], 0 if ended else 0.05)[0]
-            for stream in ready:
-                data = os.read(stream.fileno(), 65536)
-                if data:
-                    collected[stream].append(data)
-                else:
-                    open_streams.remove(stream)
-            if ended and not ready:
-                break
-            if time.time() > end:
-                raise subprocess.TimeoutExpired(arguments, timeout)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        process.stdout.close()
-        process.stderr.close()
-    return subprocess.CompletedProcess(arguments, process.returncode,
-                                       b"".join(collected[process.stdout]),
-                                       b"".join(collected[process.stderr]))
 
 
 def stop_prefix_server(prefix):

@@ -1,5 +1,5 @@
 #!/bin/bash
-# biohost-options-no-display.sh BUILD: without a display, "biohost options" says
+# options-no-display.sh BUILD: without a display, "biohost options" says
 # so in one line and exits non-zero.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 out=$(env -u DISPLAY BIOHOST_BUILD="$1" "$root/host/biohost" options 2>&1)

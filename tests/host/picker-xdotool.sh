@@ -1,5 +1,5 @@
 #!/bin/bash
-# biohost-picker-xdotool.sh BUILD: a user picks a colour with real X pointer input.
+# picker-xdotool.sh BUILD: a user picks a colour with real X pointer input.
 # Under the display in DISPLAY, "biohost options" opens the settings dialog; the
 # colour button is clicked, the wheel dragged from its centre along the centre row
 # past its left edge (hue 360 at full saturation: red), OK pressed in the picker and

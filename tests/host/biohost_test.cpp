@@ -4,13 +4,9 @@
 #include <algorithm>
 
 #include "assertions.h"
+#include "biohost_run.h"
 #include "settings/settings.h"
 #include "test_support.h"
-
-/* Runs biohost.exe (beside this program) with the arguments, collecting its output. */
-static ProcessRun RunBiohost(const std::string& arguments) {
-    return RunProgram("\"" + ProgramDirectory() + "biohost.exe\" " + arguments, false);
-}
 
 static unsigned ReadU32(const std::vector<unsigned char>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (unsigned)b[at + 3] << 24;
@@ -23,7 +19,7 @@ static unsigned ReadU32BigEndian(const std::vector<unsigned char>& b, size_t at)
 TEST(Biohost, RendersBmpOfTheGivenSize) {
     TempDir dir;
     std::string out = dir.File("chart.bmp");
-    ProcessRun run = RunBiohost("render --size 31x17 --out \"" + out + "\"");
+    BiohostRun run = RunBiohost("render --size 31x17 --out \"" + out + "\"");
     ASSERT_EQ(0u, run.exitCode) << run.err;
     std::vector<unsigned char> bmp = ReadFileBytes(out);
     ASSERT_EQ(14u + 40u + 96u * 17u, bmp.size());
@@ -40,7 +36,7 @@ TEST(Biohost, RendersBmpOfTheGivenSize) {
 TEST(Biohost, RendersDefaultSizePng) {
     TempDir dir;
     std::string out = dir.File("chart.png");
-    ProcessRun run = RunBiohost("render --out \"" + out + "\"");
+    BiohostRun run = RunBiohost("render --out \"" + out + "\"");
     ASSERT_EQ(0u, run.exitCode) << run.err;
     std::vector<unsigned char> png = ReadFileBytes(out);
     ASSERT_GT(png.size(), 33u);
@@ -61,7 +57,7 @@ TEST(Biohost, OptionsChangeTheImageButNotTheSettingsFile) {
     /* Without their trailing separators. */
     std::string savedDir = saved.path.substr(0, saved.path.size() - 1);
     std::string holdingDir = holding.path.substr(0, holding.path.size() - 1);
-    ProcessRun run =
+    BiohostRun run =
         RunBiohost("render --size 300x200 --out \"" + withOptions + "\" --settings-dir \"" +
                    savedDir + "\" --birth 1985-02-28 --month 2010-12 --background 1,2,3");
     ASSERT_EQ(0u, run.exitCode) << run.err;
@@ -72,6 +68,24 @@ TEST(Biohost, OptionsChangeTheImageButNotTheSettingsFile) {
     EXPECT_TRUE(SameBytes(ReadFileBytes(fromFile), ReadFileBytes(withOptions)));
     EXPECT_EQ(std::vector<std::string>({"file.bmp", "options.bmp", "vy_bio.dat"}),
               DirectoryEntries(saved.path));
+}
+
+/* Every file below a directory (given with its trailing separator), folders
+   searched too, by their full paths, sorted. */
+static std::vector<std::string> FilesUnder(const std::string& directory) {
+    std::vector<std::string> files;
+    for (const std::string& name : DirectoryEntries(directory)) {
+        std::string path = directory + name;
+        DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            std::vector<std::string> inner = FilesUnder(path + "\\");
+            files.insert(files.end(), inner.begin(), inner.end());
+        } else {
+            files.push_back(path);
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 /* --settings-dir at the longest directory the module can name its file in, and one
@@ -97,18 +111,18 @@ TEST(Biohost, SettingsDirectoriesUpToTheLongestUsableLength) {
         ASSERT_TRUE(FileExists(dir)) << dir;
         /* A backslash before the closing quote is doubled, or it would escape the quote. */
         std::string given = row.separatorGiven ? dir + "\\" : dir.substr(0, dir.size() - 1);
-        std::string out = base.File("c.bmp");
-        ProcessRun run = RunBiohost("set --settings-dir \"" + given + "\" --birth 1985-02-28");
+        BiohostRun run = RunBiohost("set --settings-dir \"" + given + "\" --birth 1985-02-28");
         if (row.usable) {
             EXPECT_EQ(0u, run.exitCode) << run.err;
             std::vector<unsigned char> saved = ReadFileBytes(dir + "vy_bio.dat");
             ASSERT_EQ(60u, saved.size());
             EXPECT_TRUE(SameBytes(IntBytes({1985, 2, 28}),
                                   std::vector<unsigned char>(saved.begin(), saved.begin() + 12)));
+            EXPECT_EQ(std::vector<std::string>({dir + "vy_bio.dat"}), FilesUnder(base.path));
         } else {
             EXPECT_TRUE(OneLineMistake(run.exitCode, run.out, run.err, "longer than"));
-            EXPECT_FALSE(FileExists(dir + "vy_bio.dat"));
-            EXPECT_FALSE(FileExists(out));
+            /* Not saved under a shortened name or in a folder further up either. */
+            EXPECT_EQ(std::vector<std::string>(), FilesUnder(base.path));
         }
     }
 }
@@ -144,7 +158,7 @@ TEST(Biohost, MistakesGiveOneLineAndNoFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
-        ProcessRun run = RunBiohost(c.arguments);
+        BiohostRun run = RunBiohost(c.arguments);
         EXPECT_TRUE(OneLineMistake(run.exitCode, run.out, run.err, c.mentions));
         EXPECT_FALSE(FileExists(out));
         EXPECT_FALSE(FileExists(out + ".part.bmp"));
@@ -153,7 +167,10 @@ TEST(Biohost, MistakesGiveOneLineAndNoFile) {
 }
 
 TEST(Biohost, PrintsTheTitle) {
-    ProcessRun run = RunBiohost("title");
+    /* In the code pages' text, as a Windows console gets it. */
+    BiohostRunOptions codePageText;
+    codePageText.utf8 = false;
+    BiohostRun run = RunBiohost("title", codePageText);
     EXPECT_EQ(0u, run.exitCode) << run.err;
     /* The title's three words, whatever the code pages make of the Korean letters. */
     EXPECT_EQ(1, CountLines(run.out)) << run.out;

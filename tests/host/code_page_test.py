@@ -5,14 +5,15 @@ lacks; every path it prints compared whole; the text plot at the widths
 around its boundaries."""
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "support"))
+from biohost_run import environment, run_biohost  # noqa: E402
+
 BUILD = os.path.abspath(sys.argv[1])
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-BIOHOST = os.path.join(ROOT, "host", "biohost")
 LOCALES = {"1252": "C.UTF-8", "932": "ja_JP.UTF-8", "949": "ko_KR.UTF-8"}
 # Each name, and whether each code page holds it: café is in 1252 (not in
 # 437), 日本 in 932 and 949, 한글 in 949 alone, the emoji in none.
@@ -20,12 +21,10 @@ NAMES = ["café", "日本", "한글", "😀 ü"]
 
 
 def run(arguments, locale, config, build=BUILD, **extra):
-    env = dict(os.environ, BIOHOST_BUILD=build, BIO_WINE_LOCALE=locale, XDG_CONFIG_HOME=config,
-               BIOHOST_PREFIX=os.path.join(BUILD, "wineprefix"), LANG="C.UTF-8", **extra)
-    for name in ("LC_ALL", "LC_CTYPE", "LC_MESSAGES", "BIOHOST_LANG"):
-        env.pop(name, None)
-    return subprocess.run([BIOHOST, *arguments], env=env, stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=120)
+    env = environment(build, prefix=os.path.join(BUILD, "wineprefix"), locale=locale,
+                      XDG_CONFIG_HOME=config, LANG="C.UTF-8", LC_ALL=None, LC_CTYPE=None,
+                      LC_MESSAGES=None, BIOHOST_LANG=None, **extra)
+    return run_biohost(env, *arguments)
 
 
 class CodePages(unittest.TestCase):

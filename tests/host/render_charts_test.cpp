@@ -268,4 +268,11 @@ TEST_F(ChartsFixture, TheFirstFailureEndsTheRun) {
                   DirectoryEntries(out.path));
         ExpectNothingLeft();
     }
+    /* A single render's line stays as it was, without the image's name. */
+    run = Run("render --month 2026-01 --out " + Quoted(out.File("r.png")) + refusing);
+    EXPECT_EQ(1u, run.exitCode);
+    EXPECT_EQ("biohost: FilterProc returned 0: the image was not drawn\n", run.err);
+    EXPECT_EQ(std::vector<std::string>({"chart-2026-01.png", "chart-2026-02.png"}),
+              DirectoryEntries(out.path));
+    ExpectNothingLeft();
 }

@@ -12,10 +12,10 @@ const OptionSpec OPTIONS[OPTION_COUNT] = {
     {L"--out", VALUE_PATH, L"FILE", L"the image to write; .png or .bmp chooses the format",
      GROUP_NONE},
     {L"--size", VALUE_SIZE, L"WxH",
-     L"the image's width and height, 1 to 20000 each (default 600x400)", GROUP_NONE},
+     L"the image's width and height, 1 to 20000 each (default 600x400)", GROUP_SIZES},
     {L"--birth", VALUE_DATE, L"YYYY-MM-DD",
      L"the birth date, a real calendar date of year 1 to 3000", GROUP_NONE},
-    {L"--month", VALUE_MONTH, L"YYYY-MM", L"the month shown, year 1 to 3000", GROUP_NONE},
+    {L"--month", VALUE_MONTH, L"YYYY-MM", L"the month shown, year 1 to 3000", GROUP_MONTHS},
     {L"--background", VALUE_COLOUR, L"R,G,B", L"the chart's background colour, each from 0 to 255",
      GROUP_NONE},
     {L"--settings-dir", VALUE_PATH, L"DIR",
@@ -41,12 +41,14 @@ const OptionSpec OPTIONS[OPTION_COUNT] = {
     {L"--months", VALUE_MONTH_RANGE, L"YYYY-MM..YYYY-MM",
      L"a chart for every month from the first to the last; --out names\n"
      L"each file with {month} in it",
-     GROUP_NONE},
+     GROUP_MONTHS},
     {L"--sizes", VALUE_SIZE_LIST, L"WxH,WxH...",
-     L"a chart at each size (at most 16); --out names each file with {size}", GROUP_NONE},
+     L"a chart at each size (at most 16); --out names each file with {size}", GROUP_SIZES},
 };
 
-static const WCHAR* const GROUP_CHOICES[] = {L"", L"choose one report form"};
+static const WCHAR* const GROUP_CHOICES[] = {L"", L"choose one report form",
+                                             L"choose one month or a range of months",
+                                             L"choose one size or a list of sizes"};
 
 void OptionWithValue(OptionId id, WCHAR* text, size_t size) {
     const OptionSpec* spec = &OPTIONS[id];

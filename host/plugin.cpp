@@ -160,17 +160,20 @@ void FreeHostImage(PackedDib* image) {
     }
 }
 
-int RenderThroughPlugin(const Plugin* plugin, HWND window, PackedDib* image,
-                        const char* directory) {
+int RenderThroughPlugin(const Plugin* plugin, HWND window, PackedDib* image, const char* directory,
+                        const WCHAR* name) {
     TakeCompletionMessages();
     int result = plugin->filterProc(window, image, 0, directory);
     int messages = TakeCompletionMessages();
+    const WCHAR* separator = name != NULL ? L": " : L"";
+    name = name != NULL ? name : L"";
     if (result != 1) {
-        Complain(L"FilterProc returned %d: the image was not drawn", result);
+        Complain(L"%ls%lsFilterProc returned %d: the image was not drawn", name, separator, result);
         return 0;
     }
     if (messages != 1) {
-        Complain(L"FilterProc sent %d completion messages instead of 1", messages);
+        Complain(L"%ls%lsFilterProc sent %d completion messages instead of 1", name, separator,
+                 messages);
         return 0;
     }
     return 1;

@@ -43,8 +43,10 @@ PackedDib* CreateHostImage(int width, int height);
 void FreeHostImage(PackedDib* image);
 
 /* Renders into the image through FilterProc with the settings directory (as
-   the module takes it) on a message-only host window; says why and returns
-   0 unless the plug-in drew it and sent exactly one completion message. */
-int RenderThroughPlugin(const Plugin* plugin, HWND window, PackedDib* image, const char* directory);
+   the module takes it) on a message-only host window; says why (after
+   "NAME: " when name is not NULL) and returns 0 unless the plug-in drew it
+   and sent exactly one completion message. */
+int RenderThroughPlugin(const Plugin* plugin, HWND window, PackedDib* image, const char* directory,
+                        const WCHAR* name);
 
 #endif

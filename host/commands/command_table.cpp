@@ -9,9 +9,9 @@
 #include "../text_out.h"
 
 static const CommandOption RENDER_OPTIONS[] = {
-    {OPT_OUT, 1, NULL},   {OPT_SIZE, 0, NULL},       {OPT_BIRTH, 0, NULL},
-    {OPT_MONTH, 0, NULL}, {OPT_BACKGROUND, 0, NULL}, {OPT_SETTINGS_DIR, 0, NULL},
-    {OPT_DLL, 0, NULL},   {OPT_MONTHS, 0, NULL},     {OPT_SIZES, 0, NULL},
+    {OPT_OUT, 1, NULL},        {OPT_SIZE, 0, NULL},         {OPT_SIZES, 0, NULL},
+    {OPT_BIRTH, 0, NULL},      {OPT_MONTH, 0, NULL},        {OPT_MONTHS, 0, NULL},
+    {OPT_BACKGROUND, 0, NULL}, {OPT_SETTINGS_DIR, 0, NULL}, {OPT_DLL, 0, NULL},
 };
 static const CommandOption SET_OPTIONS[] = {
     {OPT_BIRTH, 0, NULL},
@@ -46,9 +46,15 @@ static const CommandOption DLL_ONLY[] = {{OPT_DLL, 0, NULL}};
 const Command COMMANDS[] = {
     {L"render", RENDER_OPTIONS, (int)std::size(RENDER_OPTIONS), NULL,
      L"Renders the chart of the saved settings into an image file through the plug-in.\n"
-     L"--birth, --month and --background change this image only, never the saved settings.\n",
+     L"--birth, --month and --background change this image only, never the saved settings.\n"
+     L"--months and --sizes render many charts in one run, month by month and each size,\n"
+     L"with one line per file written; {month} in --out becomes YYYY-MM and {size} WxH. Every\n"
+     L"name is checked before the first chart; the first failure ends the run, and the\n"
+     L"files written before it stay.\n",
      L"biohost render --out chart.png\n"
-     L"biohost render --out next.png --month 2026-01 --size 900x600\n",
+     L"biohost render --out next.png --month 2026-01 --size 900x600\n"
+     L"biohost render --months 2026-01..2026-12 --out charts/chart-{month}.png\n"
+     L"biohost render --sizes 600x400,1200x800 --out chart-{size}.png\n",
      RunRender},
     {L"set", SET_OPTIONS, (int)std::size(SET_OPTIONS), NULL,
      L"Writes the options given into the saved settings, as the settings dialog would, and\n"

@@ -33,6 +33,12 @@ static void PrintOptionLines(const Command* command) {
         WCHAR usage[64];
         OptionWithValue(option->id, usage, std::size(usage));
         const WCHAR* text = option->help ? option->help : OPTIONS[option->id].help;
+        /* An option too wide for its column gets a line of its own. */
+        if (lstrlenW(usage) >= OPTION_TEXT_COLUMN - 2) {
+            Print(TEXT_OUT, L"  %ls\n", usage);
+            PrintIndented(text, OPTION_TEXT_COLUMN);
+            continue;
+        }
         const WCHAR* end = wcschr(text, L'\n');
         int length = end ? (int)(end - text) : lstrlenW(text);
         Print(TEXT_OUT, L"  %-*ls%.*ls\n", OPTION_TEXT_COLUMN - 2, usage, length, text);

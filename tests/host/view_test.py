@@ -442,6 +442,38 @@ class ViewTest(unittest.TestCase):
         keys(help_box, "Return")
         wait_for("the help box to close", lambda: window_titled(HELP_TITLE) is None, timeout=20)
 
+    def test_page_across_the_year_and_at_the_first_month(self):
+        """Page Up from January is December of the year before, Page Down
+        from December January of the next; before 0001-01 there is no month.
+        A settings file that another program changes is shown without F5."""
+        write_settings(self.settings, DEFAULTS[:3] + [1, 1] + DEFAULTS[5:])
+        viewer = self.viewer = Viewer("--settings-dir", self.settings)
+        viewer.wait_line("rendered 600x400")
+        window = viewer.window()
+
+        def month_after(key, shown, renders):
+            keys(window, key)
+            viewer.wait_line("rendered 600x400", count=renders)
+            self.assertEqual(DEFAULTS[:3] + list(shown) + DEFAULTS[5:],
+                             settings_ints(self.settings))
+            title = "month %d-%02d," % shown
+            wait_for(title + " in the title bar",
+                     lambda: title in xdotool("getwindowname", window), timeout=20)
+
+        # Before the first month nothing is rendered or saved: the next key's
+        # month and render count show it.
+        keys(window, "Prior")
+        month_after("Next", (1, 2), 2)
+        month_after("Prior", (1, 1), 3)
+        # Another program's change: the window follows it by itself.
+        write_settings(self.settings, DEFAULTS[:3] + [2000, 1] + DEFAULTS[5:])
+        viewer.wait_line("rendered 600x400", count=4, timeout=30)
+        wait_for("month 2000-01 in the title bar",
+                 lambda: "month 2000-01," in xdotool("getwindowname", window), timeout=20)
+        month_after("Prior", (1999, 12), 5)
+        month_after("Next", (2000, 1), 6)
+        self.assertEqual([], viewer.errors)
+
     def test_page_through_months(self):
         # From the last month the dialog accepts, PageDown stays put.
         write_settings(self.settings, DEFAULTS[:3] + [3000, 12] + DEFAULTS[5:])

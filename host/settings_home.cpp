@@ -14,13 +14,16 @@
 /* The settings folder as a wide path without its trailing separator: the one
    the Linux wrapper names in BIOHOST_SETTINGS_HOME, or this user's
    application data folder's "biohost". */
+/* The variable the user set that names the settings home, for messages. */
+static WCHAR homeSource[64];
+
 static int SettingsHomePath(WCHAR* home, DWORD size) {
     /* The wrapper names the variable the user set, for the messages. */
-    WCHAR source[64];
-    DWORD sourceLength =
-        GetEnvironmentVariableW(L"BIOHOST_SETTINGS_FROM", source, (DWORD)std::size(source));
-    if (sourceLength == 0 || sourceLength >= std::size(source)) {
-        lstrcpynW(source, L"BIOHOST_SETTINGS_HOME", (int)std::size(source));
+    WCHAR* source = homeSource;
+    const DWORD sourceSize = (DWORD)std::size(homeSource);
+    DWORD sourceLength = GetEnvironmentVariableW(L"BIOHOST_SETTINGS_FROM", source, sourceSize);
+    if (sourceLength == 0 || sourceLength >= sourceSize) {
+        lstrcpynW(source, L"BIOHOST_SETTINGS_HOME", (int)sourceSize);
     }
     DWORD length = GetEnvironmentVariableW(L"BIOHOST_SETTINGS_HOME", home, size);
     if (length >= size) {
@@ -39,6 +42,7 @@ static int SettingsHomePath(WCHAR* home, DWORD size) {
             HeapFree(GetProcessHeap(), 0, dos);
         }
     } else {
+        lstrcpynW(source, L"APPDATA", (int)sourceSize);
         WCHAR base[MAX_PATH];
         HRESULT result = SHGetFolderPathW(NULL, CSIDL_APPDATA | CSIDL_FLAG_CREATE, NULL, 0, base);
         if (FAILED(result)) {
@@ -173,7 +177,9 @@ static int OpenSettingsHome(SettingsDir* dir, int toWrite) {
         return 0;
     }
     int filled = exists ? FillSettingsDir(home, dir) : 0;
-    if (!exists) {
+    if (lstrlenW(home) + 1 > SETTINGS_MAX_DIRECTORY) {
+        filled = -1; /* too long for the module, whatever else is wrong */
+    } else if (!exists) {
         /* Only reading: the module takes a folder without a file as its
            defaults, which a name in the code page reaches. */
         filled = JoinPath(home, L"", dir->path, std::size(dir->path)) &&
@@ -193,8 +199,9 @@ static int OpenSettingsHome(SettingsDir* dir, int toWrite) {
         return 0;
     }
     if (filled < 0) {
-        Complain(L"the settings folder %ls is longer than %d characters", ShownPath(home),
-                 SETTINGS_MAX_DIRECTORY);
+        Complain(L"the settings folder %ls (from %ls) is longer than the %d characters the "
+                 L"module takes",
+                 ShownPath(home), homeSource, SETTINGS_MAX_DIRECTORY);
         return 0;
     }
     if (exists) {

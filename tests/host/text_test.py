@@ -237,6 +237,51 @@ class FileNamesTest(unittest.TestCase):
         self.assertEqual([], [f for _, _, files in os.walk(self.base) for f in files])
 
 
+class HomeFromTheEnvironment(unittest.TestCase):
+    """The settings home the wrapper takes from XDG_CONFIG_HOME or HOME, as
+    the XDG rules say, and the variable named when it cannot serve."""
+
+    def setUp(self):
+        self.base = tempfile.mkdtemp(prefix="biohost-xdg-")
+        self.addCleanup(shutil.rmtree, self.base)
+
+    def run_with(self, config, *arguments):
+        env = dict(environment(), HOME=self.base, XDG_CONFIG_HOME=config)
+        return run_biohost(env, *arguments)
+
+    def test_a_relative_config_home_is_ignored(self):
+        run = self.run_with("relative/config", "info", "--json")
+        self.assertEqual(0, run.returncode, run.stderr)
+        home_file = os.path.join(self.base, ".config", "biohost", "vy_bio.dat")
+        self.assertTrue(os.path.isfile(home_file), os.listdir(self.base))
+        self.assertTrue(run.stderr.startswith(("biohost: first use: %s holds" % home_file)
+                                              .encode("utf-8")), run.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.base, "relative")))
+
+    def test_a_home_too_long_names_the_variable(self):
+        config = os.path.join(self.base, "a" * 300)
+        run = self.run_with(config, "info")
+        self.assertRun(run, 1, "", "biohost: the settings folder %s/biohost (from XDG_CONFIG_HOME) "
+                       "is longer than the 245 characters the module takes\n" % config)
+
+    def test_a_home_that_cannot_be_made_still_serves_reading(self):
+        config = "/proc/biohost-none"
+        run = self.run_with(config, "info")
+        self.assertEqual(0, run.returncode, run.stderr)
+        self.assertTrue(run.stdout.startswith(b"birth date 1970-07-06, month shown 2000-06"),
+                        run.stdout[:60])
+        self.assertEqual(1, run.stderr.count(b"\n"), run.stderr)
+        self.assertTrue(run.stderr.startswith(("biohost: warning: cannot create the settings "
+                                               "folder %s/biohost (" % config).encode()),
+                        run.stderr)
+        run = self.run_with(config, "set", "--birth", "1999-09-09")
+        self.assertEqual(1, run.returncode)
+        self.assertTrue(run.stderr.startswith(("biohost: cannot create the settings folder "
+                                               "%s/biohost: " % config).encode()), run.stderr)
+
+    assertRun = FileNamesTest.assertRun
+
+
 if __name__ == "__main__":
     try:
         unittest.main(argv=sys.argv[:1])

@@ -62,17 +62,19 @@ static const wchar_t CALENDAR_REASON[] =
 
 int CalendarNote(long long dayCount, long long gregorianCount, const int* date, wchar_t* text,
                  size_t size) {
-    if (dayCount == gregorianCount) {
+    /* Before the birth the warning says what there is to say. */
+    if (dayCount == gregorianCount || gregorianCount < 0) {
         return 0;
     }
     wchar_t day[16];
     FormatDate(date, day, sizeof(day) / sizeof(day[0]));
     long long difference = dayCount - gregorianCount;
     _snwprintf(text, size,
-               L"calendar: the module counts %I64d days from the birth date to %ls, the "
+               L"calendar: the module counts %I64d day%ls from the birth date to %ls, the "
                L"Gregorian calendar %I64d (%I64d %ls); %ls",
-               dayCount, day, gregorianCount, difference < 0 ? -difference : difference,
-               difference < 0 ? L"fewer" : L"more", CALENDAR_REASON);
+               dayCount, dayCount == 1 ? L"" : L"s", day, gregorianCount,
+               difference < 0 ? -difference : difference, difference < 0 ? L"fewer" : L"more",
+               CALENDAR_REASON);
     text[size - 1] = 0;
     return 1;
 }
@@ -82,7 +84,7 @@ int SpanCalendarNote(const SpanReport* report, wchar_t* text, size_t size) {
     long long low = 0, high = 0;
     for (int i = 0; i < report->dayTotal; i++) {
         long long difference = report->day[i].dayCount - report->day[i].gregorianCount;
-        if (difference == 0) {
+        if (difference == 0 || report->day[i].gregorianCount < 0) {
             continue;
         }
         low = differing == 0 || difference < low ? difference : low;

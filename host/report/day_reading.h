@@ -48,10 +48,12 @@ void BuildSpanReport(const int* birth, const int* from, int dayTotal, SpanReport
 void FormatDate(const int* date, wchar_t* text, size_t size);
 
 /* The line that says how the module's day count to a day differs from the
-   real count, when it does: into text, and 1; 0 when they agree. */
+   real count, when it does: into text, and 1; 0 when they agree or the day
+   comes before the birth. */
 int CalendarNote(long long dayCount, long long gregorianCount, const int* date, wchar_t* text,
                  size_t size);
-/* The same for a span: how many of its days differ, and by how much. */
+/* The same for a span: how many of its days from the birth on differ, and
+   by how much. */
 int SpanCalendarNote(const SpanReport* report, wchar_t* text, size_t size);
 
 /* Whether a real date's fields (year within the module's years) name a day. */

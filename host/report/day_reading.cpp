@@ -108,6 +108,11 @@ int IsRealDate(const int* date) {
 }
 
 void WarnBirthAfter(const int* birth, const int* lastDay, const wchar_t* what) {
+    /* A damaged settings file gets its own warning; its dates are not
+       compared. */
+    if (!IsRealDate(birth) || !IsRealDate(lastDay)) {
+        return;
+    }
     for (int i = 0; i < 3; i++) {
         if (birth[i] != lastDay[i]) {
             if (birth[i] > lastDay[i]) {

@@ -60,7 +60,7 @@ int SpanCalendarNote(const SpanReport* report, wchar_t* text, size_t size);
 int IsRealDate(const int* date);
 
 /* One warning line on stderr when the birth date comes after the last day
-   shown; what names that day ("the month shown 2000-06"). */
+   shown, both real dates; what names that day ("the month shown 2000-06"). */
 void WarnBirthAfter(const int* birth, const int* lastDay, const wchar_t* what);
 
 #endif

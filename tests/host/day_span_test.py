@@ -119,6 +119,10 @@ class Today(unittest.TestCase):
         ((1996, 1, 15), datetime.date(1996, 5, 3), "Fri"),
         ((1999, 12, 31), datetime.date(2004, 2, 29), "Sun"),
         ((2000, 2, 29), datetime.date(2000, 12, 31), "Sun"),
+        # Critical days: the intellectual curve starts June 2000 on the line
+        # and crosses it on the 17th; the next crossing comes after the day.
+        ((1970, 7, 6), datetime.date(2000, 6, 1), "Thu"),
+        ((1970, 7, 6), datetime.date(2000, 6, 17), "Sat"),
     )
 
     def test_reading_of_known_days(self):
@@ -145,6 +149,7 @@ class Today(unittest.TestCase):
                                      cycle["nextCritical"], name)
                 self.assertEqual(any(c["critical"] for c in reading["cycles"].values()),
                                  reading["critical"])
+                self.assertEqual(any(model.critical.values()), reading["critical"])
 
     def test_table_gives_the_same_reading_and_the_calendar_note(self):
         run = biohost("today", "--birth", "1996-01-15", "--date", "1996-05-03")
@@ -393,6 +398,19 @@ class Calendar(unittest.TestCase):
         biohost("info", "--birth", "1985-03-01", *span, "--ics", other)
         self.assertFalse(uids & event_uids(other))
         self.assertEqual(sorted(["year.ics", "again.ics", "other.ics"]), sorted(os.listdir(self.dir)))
+
+    def test_names_outside_ascii_under_two_code_pages(self):
+        folder = os.path.join(self.dir, "달력 😀")
+        os.mkdir(folder)
+        for locale in ("ko_KR.UTF-8", "C.UTF-8"):
+            with self.subTest(locale=locale):
+                path = os.path.join(folder, "임계일 %s.ics" % locale)
+                run = biohost("info", "--birth", "1985-02-28", "--month", "2027-01", "--ics", path,
+                              BIO_WINE_LOCALE=locale)
+                self.assertEqual(0, run.returncode, run.err)
+                self.assertRegex(run.out, r"^wrote %s \(\d+ events\)\n$" % re.escape(path))
+                self.assertTrue(read_bytes(path).startswith(b"BEGIN:VCALENDAR\r\n"))
+        self.assertEqual(2, len(os.listdir(folder)))
 
     def test_month_file_and_failures(self):
         report_run = biohost("info", "--from", "2010-12-01", "--days", "31", "--json",

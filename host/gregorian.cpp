@@ -26,3 +26,26 @@ int Weekday(int year, int month, int day) {
     long long weekday = (days + 3) % 7;
     return (int)(weekday < 0 ? weekday + 7 : weekday);
 }
+
+long long DayNumber(int year, int month, int day) {
+    /* Counted with March first, so that the leap day ends a year. */
+    long long y = (long long)year - (month < 3);
+    long long m = month < 3 ? month + 9 : month - 3;
+    long long era = (y >= 0 ? y : y - 399) / 400;
+    long long yearOfEra = y - era * 400;
+    long long dayOfYear = (153 * m + 2) / 5 + day - 1;
+    long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+void DateOfDayNumber(long long dayNumber, int* date) {
+    long long z = dayNumber + 719468;
+    long long era = (z >= 0 ? z : z - 146096) / 146097;
+    long long dayOfEra = z - era * 146097;
+    long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    long long m = (5 * dayOfYear + 2) / 153;
+    date[2] = (int)(dayOfYear - (153 * m + 2) / 5 + 1);
+    date[1] = (int)(m < 10 ? m + 3 : m - 9);
+    date[0] = (int)(yearOfEra + era * 400 + (date[1] <= 2));
+}

@@ -8,6 +8,11 @@ int IsLeapYear(int year);
 int RealMonthDays(int year, int month);
 /* 0 Sunday to 6 Saturday; any year, month 1 to 12. */
 int Weekday(int year, int month, int day);
+/* Days from 1970-01-01 to the date (negative before it); the day may run
+   past its month's end, which counts on into the next. */
+long long DayNumber(int year, int month, int day);
+/* The date of a day number: year, month 1 to 12, day into date[0..2]. */
+void DateOfDayNumber(long long dayNumber, int* date);
 extern const wchar_t* const WEEKDAY_NAMES[7];
 extern const wchar_t* const MONTH_NAMES[13]; /* [1] is January */
 

@@ -9,7 +9,7 @@
 set -e
 packages=(cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth
           fonts-nanum fonts-ipafont-gothic fonts-wqy-microhei googletest clang-format
-          xdotool x11-apps python3 locales git)
+          xdotool x11-apps python3 python3-icalendar locales git)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

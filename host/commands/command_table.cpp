@@ -84,9 +84,13 @@ const Command COMMANDS[] = {
     {L"info", INFO_OPTIONS, (int)std::size(INFO_OPTIONS), NULL,
      L"Prints the month's numbers as the chart draws them: each day's date and weekday, the\n"
      L"three cycles in percent, the critical days (a cycle crosses zero) and the peaks.\n"
-     L"--birth and --month change this report only, never the saved settings.\n",
+     L"--from and --days give any span of days instead, each day as the chart of its month\n"
+     L"shows it; --ics writes the critical days into a calendar file. --birth, --month and\n"
+     L"--from change this report only, never the saved settings.\n",
      L"biohost info --month 2026-01\n"
-     L"biohost info --plot --birth 1985-02-28\n",
+     L"biohost info --plot --birth 1985-02-28\n"
+     L"biohost info --from 2026-12-20 --days 14\n"
+     L"biohost info --from 2027-01-01 --days 365 --ics critical-days.ics\n",
      RunInfo},
     {L"compat", COMPAT_OPTIONS, (int)std::size(COMPAT_OPTIONS), NULL,
      L"Prints the compatibility dialog's two scores and lines for two birth dates.\n",

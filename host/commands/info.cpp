@@ -1,16 +1,99 @@
-/* biohost info: the chart's numbers in words. Everything comes from the
-   module's own calendar, phase and curve code, so the numbers always agree
-   with what the chart draws. */
+/* biohost info: the chart's numbers in words, for the month shown or any
+   span of days. Everything comes from the module's own calendar, phase and
+   curve code, so the numbers always agree with what the chart draws. */
 #include <windows.h>
+
+#include <iterator>
 
 #include "commands.h"
 #include "setting_options.h"
+#include "../gregorian.h"
+#include "../paths.h"
+#include "../report/day_reading.h"
+#include "../report/ics.h"
 #include "../report/month_report.h"
 #include "../report/month_text.h"
 #include "../report/plot.h"
+#include "../report/span_text.h"
+#include "../system_message.h"
 #include "../text_out.h"
+#include "../../chart/chart.h"
+
+static int WriteCalendar(const WCHAR* path, const SpanReport* report) {
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        Complain(L"calendar file %ls: is a folder", ShownPath(path));
+        return EXIT_FAILED;
+    }
+    int events = 0;
+    DWORD error = WriteCalendarFile(path, report, &events);
+    if (error != ERROR_SUCCESS) {
+        Complain(L"calendar file %ls: cannot be written: %ls", ShownPath(path),
+                 SystemMessage(error));
+        return EXIT_FAILED;
+    }
+    Print(TEXT_OUT, L"wrote %ls (%d event%ls)\n", ShownPath(path), events,
+          events == 1 ? L"" : L"s");
+    return EXIT_DONE;
+}
+
+/* The span of --from and --days: a usage mistake says so and gives 0. */
+static int SpanOptions(const Arguments* arguments, int* from, int* days) {
+    const OptionValue* first = &arguments->option[OPT_FROM];
+    const OptionValue* count = &arguments->option[OPT_DAYS];
+    if (count->given && !first->given) {
+        Complain(L"--days needs --from YYYY-MM-DD (the span's first day)");
+        return 0;
+    }
+    if (first->given && arguments->option[OPT_MONTH].given) {
+        Complain(L"--from and --month: choose the month or a span of days");
+        return 0;
+    }
+    /* A month of the longest length, unless told. */
+    *days = count->given ? count->number[0] : MAX_MONTH_DAYS;
+    for (int i = 0; i < 3; i++) {
+        from[i] = first->number[i];
+    }
+    int last[3];
+    DateOfDayNumber(DayNumber(from[0], from[1], from[2]) + *days - 1, last);
+    if (last[0] > SETTINGS_LAST_YEAR) {
+        Complain(L"--from %ls --days %d: the span ends in the year %d, after %d", first->text,
+                 *days, last[0], SETTINGS_LAST_YEAR);
+        return 0;
+    }
+    return 1;
+}
+
+static int RunSpan(const Arguments* arguments, const int* from, int days) {
+    static SpanReport report;
+    const int birth[3] = {BioSettings.birthYear, BioSettings.birthMonth, BioSettings.birthDay};
+    BuildSpanReport(birth, from, days, &report);
+    WCHAR last[64];
+    FormatDate(report.day[days - 1].date, last, std::size(last));
+    WCHAR what[96];
+    _snwprintf(what, std::size(what), L"the last day shown %ls", last);
+    what[std::size(what) - 1] = 0;
+    WarnBirthAfter(birth, report.day[days - 1].date, what);
+    if (arguments->option[OPT_ICS].given) {
+        return WriteCalendar(arguments->option[OPT_ICS].text, &report);
+    }
+    if (arguments->option[OPT_JSON].given) {
+        PrintSpanJson(&report);
+    } else if (arguments->option[OPT_CSV].given) {
+        PrintSpanCsv(&report);
+    } else if (arguments->option[OPT_PLOT].given) {
+        PrintSpanPlot(&report, PlotWidth());
+    } else {
+        PrintSpanTable(&report);
+    }
+    return EXIT_DONE;
+}
 
 int RunInfo(const Arguments* arguments) {
+    int from[3], days;
+    if (!SpanOptions(arguments, from, &days)) {
+        return EXIT_USAGE;
+    }
     SettingsDir dir;
     if (!OpenSettingsDir(arguments->option[OPT_SETTINGS_DIR].text, &dir)) {
         return EXIT_FAILED;
@@ -18,8 +101,26 @@ int RunInfo(const Arguments* arguments) {
     /* Read only: the options change this report, never the settings file. */
     LoadSettings(dir.module);
     ApplySettingOptions(arguments);
+    if (arguments->option[OPT_FROM].given) {
+        return RunSpan(arguments, from, days);
+    }
     static MonthReport report;
     BuildReport(&report);
+    const int lastDay[3] = {report.month[0], ReportMonth(&report),
+                            RealMonthDays(report.month[0], ReportMonth(&report))};
+    WCHAR what[64];
+    _snwprintf(what, std::size(what), L"the month shown %04d-%02d", report.month[0],
+               ReportMonth(&report));
+    what[std::size(what) - 1] = 0;
+    WarnBirthAfter(report.birth, lastDay, what);
+    if (arguments->option[OPT_ICS].given) {
+        /* The month's days as its chart shows them, which is what a span of
+           them gives. */
+        static SpanReport span;
+        const int first[3] = {report.month[0], ReportMonth(&report), 1};
+        BuildSpanReport(report.birth, first, report.monthDays, &span);
+        return WriteCalendar(arguments->option[OPT_ICS].text, &span);
+    }
     if (arguments->option[OPT_JSON].given) {
         PrintJson(&report);
     } else if (arguments->option[OPT_CSV].given) {

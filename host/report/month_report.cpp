@@ -4,6 +4,7 @@
 #include <wchar.h>
 
 #include "month_report.h"
+#include "day_reading.h"
 #include "../gregorian.h"
 #include "../../chart/chart.h"
 #include "../../settings/settings.h"
@@ -12,13 +13,6 @@ const wchar_t* const CYCLE_NAMES[3] = {L"physical", L"emotional", L"intellectual
 
 double CyclePercent(const MonthReport* report, int cycle, double t) {
     return CurveSine(&ChartCurves[cycle], report->phases[cycle], t) * 100.0;
-}
-
-/* Day d of the month is the chart's column at t = d - 1 days from its left
-   edge: the day count runs to the start of the month, so the first day starts
-   at the left edge and the last one ends where the curves end. */
-static double DayStartPercent(const MonthReport* report, int cycle, int day) {
-    return CyclePercent(report, cycle, (double)(day - 1));
 }
 
 int ReportMonth(const MonthReport* report) {
@@ -42,20 +36,22 @@ void BuildReport(MonthReport* report) {
     report->phases[0] = phases.physical;
     report->phases[1] = phases.emotional;
     report->phases[2] = phases.intellectual;
+    /* Day d of the month is the chart's column at t = d - 1 days from its left
+       edge: the day count runs to the start of the month, so the first day
+       starts at the left edge and the last one ends where the curves end. */
     for (int c = 0; c < 3; c++) {
         report->criticalCount[c] = report->highCount[c] = report->lowCount[c] = 0;
         for (int day = 1; day <= report->monthDays; day++) {
-            double value = DayStartPercent(report, c, day);
-            double before = DayStartPercent(report, c, day - 1);
-            double after = DayStartPercent(report, c, day + 1);
-            report->percent[c][day] = value;
-            if (value == 0.0 || (value < 0.0) != (after < 0.0)) {
+            DayValue value;
+            ChartDayValue(c, report->phases[c], day, &value);
+            report->percent[c][day] = value.percent;
+            if (value.critical) {
                 report->critical[c][report->criticalCount[c]++] = day;
             }
-            if (value > before && value >= after && value > 0.0) {
+            if (value.high) {
                 report->high[c][report->highCount[c]++] = day;
             }
-            if (value < before && value <= after && value < 0.0) {
+            if (value.low) {
                 report->low[c][report->lowCount[c]++] = day;
             }
         }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "month_text.h"
+#include "day_reading.h"
 #include "../gregorian.h"
 #include "../text_out.h"
 
@@ -29,8 +30,19 @@ void PrintTable(const MonthReport* r) {
           r->birth[1], r->birth[2], r->month[0], r->month[1], r->monthDays);
     Print(TEXT_OUT,
           L"day count %d; phases: physical %d of 23, emotional %d of 28, intellectual %d of "
-          L"33\n\n",
+          L"33\n",
           r->dayCount, r->phases[0], r->phases[1], r->phases[2]);
+    /* The real count only of a real birth date; a settings file may hold any. */
+    const int first[3] = {r->month[0], ReportMonth(r), 1};
+    wchar_t note[512];
+    if (IsRealDate(r->birth) && IsRealDate(first) &&
+        CalendarNote(r->dayCount,
+                     DayNumber(first[0], first[1], 1) -
+                         DayNumber(r->birth[0], r->birth[1], r->birth[2]),
+                     first, note, std::size(note))) {
+        Print(TEXT_OUT, L"%ls\n", note);
+    }
+    Print(TEXT_OUT, L"\n");
     Print(TEXT_OUT, L"day  date        weekday  physical  emotional  intellectual   (percent)\n");
     for (int day = 1; day <= r->monthDays; day++) {
         wchar_t date[32], values[3][32];

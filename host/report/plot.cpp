@@ -1,4 +1,4 @@
-/* biohost info --plot: the month as a text chart in the terminal, drawn from
+/* biohost info --plot: the month or a span of days as a text chart in the terminal, drawn from
    the module's own curve code as the image is. */
 #include <windows.h>
 #include <stdio.h>
@@ -46,33 +46,45 @@ static int PlotRow(double percent) {
     return row < 0 ? 0 : row >= PLOT_ROWS ? PLOT_ROWS - 1 : row;
 }
 
-void PrintPlot(const MonthReport* r, int width) {
-    int days = r->monthDays;
+/* One day of a plot: its day of the month, its month chart's phases and the
+   cycles that cross zero during it. */
+struct PlotDay {
+    int day;
+    int phases[3];
+    int critical[3];
+};
+
+/* Days days[0..count) as one chart: rows, the critical marks and the day
+   numbers. */
+static void PlotBand(const PlotDay* days, int count, int width) {
     /* Each day gets as many columns as the width allows, at least one; the
        axis labels go first when they leave room for a column per day. */
-    int axis = width >= AXIS_WIDTH + days ? AXIS_WIDTH : 0;
-    int perDay = (width - axis) / days;
+    int axis = width >= AXIS_WIDTH + count ? AXIS_WIDTH : 0;
+    int perDay = (width - axis) / count;
     perDay = perDay < 1 ? 1 : perDay;
-    if (perDay * days > MAX_PLOT_WIDTH) {
-        perDay = MAX_PLOT_WIDTH / days;
+    if (perDay * count > MAX_PLOT_WIDTH) {
+        perDay = MAX_PLOT_WIDTH / count;
     }
-    int columns = perDay * days;
+    int columns = perDay * count;
     static char grid[PLOT_ROWS][MAX_PLOT_WIDTH + 1];
     for (int row = 0; row < PLOT_ROWS; row++) {
         memset(grid[row], row == PLOT_HALF ? '-' : ' ', (size_t)columns);
         grid[row][columns] = '\0';
     }
-    /* Column x shows the curves at t = x / perDay days from the month's start,
-       so a day's first column holds its value in the table. */
+    /* Column x shows the curves of its day's month at the month chart's
+       column of the same place: t = x' / perDay days from the month's start
+       with x' the column a plot of that month alone gives it, so a day's
+       first column holds its value in the table. */
     for (int x = 0; x < columns; x++) {
+        const PlotDay* day = &days[x / perDay];
+        int monthColumn = (day->day - 1) * perDay + x % perDay;
         for (int c = 0; c < 3; c++) {
-            double percent = CurveSine(&ChartCurves[c], r->phases[c], (double)x / perDay) * 100.0;
+            double percent =
+                CurveSine(&ChartCurves[c], day->phases[c], (double)monthColumn / perDay) * 100.0;
             char* cell = &grid[PlotRow(percent)][x];
             *cell = *cell == ' ' || *cell == '-' ? CYCLE_MARKS[c] : OVERLAP_MARK;
         }
     }
-    Print(TEXT_OUT, L"birth date %d-%02d-%02d, month shown %d-%02d\n", r->birth[0], r->birth[1],
-          r->birth[2], r->month[0], r->month[1]);
     for (int row = 0; row < PLOT_ROWS; row++) {
         if (axis > 0) {
             const char* label = row == 0               ? "+100 |"
@@ -88,27 +100,74 @@ void PrintPlot(const MonthReport* r, int width) {
     static char line[MAX_PLOT_WIDTH + 1];
     memset(line, ' ', (size_t)columns);
     line[columns] = '\0';
-    for (int day = 1; day <= days; day++) {
+    for (int i = 0; i < count; i++) {
         int crossing = 0;
         for (int c = 0; c < 3; c++) {
-            if (IsCriticalDay(r, c, day)) {
-                line[(day - 1) * perDay] = crossing++ ? OVERLAP_MARK : CYCLE_MARKS[c];
+            if (days[i].critical[c]) {
+                line[i * perDay] = crossing++ ? OVERLAP_MARK : CYCLE_MARKS[c];
             }
         }
     }
     Print(TEXT_OUT, L"%hs%hs\n", axis > 0 ? "crit |" : "", line);
     memset(line, ' ', (size_t)columns);
     int labelStart = 0; /* the first column a label may start in */
-    for (int day = 1; day <= days; day++) {
-        int x = (day - 1) * perDay;
+    for (int i = 0; i < count; i++) {
+        int x = i * perDay;
+        int day = days[i].day;
         char number[8];
         int length = snprintf(number, sizeof(number), "%d", day);
-        if ((day == 1 || day % 5 == 0 || perDay >= 3) && x >= labelStart && x + length <= columns) {
+        if ((i == 0 || day == 1 || day % 5 == 0 || perDay >= 3) && x >= labelStart &&
+            x + length <= columns) {
             memcpy(line + x, number, (size_t)length);
             labelStart = x + length + 1;
         }
     }
     Print(TEXT_OUT, L"%hs%hs\n", axis > 0 ? "day  |" : "", line);
+}
+
+/* The days as bands one under another, each as wide as the width allows
+   with a column per day (a month always in one), then the legend. */
+static void PlotDays(const PlotDay* days, int count, int width) {
+    int bandDays = width - AXIS_WIDTH > MAX_MONTH_DAYS ? width - AXIS_WIDTH : MAX_MONTH_DAYS;
+    bandDays = bandDays > MAX_PLOT_WIDTH ? MAX_PLOT_WIDTH : bandDays;
+    for (int first = 0; first < count; first += bandDays) {
+        if (first > 0) {
+            Print(TEXT_OUT, L"\n");
+        }
+        PlotBand(days + first, count - first < bandDays ? count - first : bandDays, width);
+    }
     Print(TEXT_OUT, L"P physical, E emotional, I intellectual, %hc two or more\n", OVERLAP_MARK);
     Print(TEXT_OUT, L"crit: the cycles that cross zero during the day\n");
+}
+
+void PrintPlot(const MonthReport* r, int width) {
+    static PlotDay days[MAX_MONTH_DAYS];
+    for (int day = 1; day <= r->monthDays; day++) {
+        PlotDay* d = &days[day - 1];
+        d->day = day;
+        for (int c = 0; c < 3; c++) {
+            d->phases[c] = r->phases[c];
+            d->critical[c] = IsCriticalDay(r, c, day);
+        }
+    }
+    Print(TEXT_OUT, L"birth date %d-%02d-%02d, month shown %d-%02d\n", r->birth[0], r->birth[1],
+          r->birth[2], r->month[0], r->month[1]);
+    PlotDays(days, r->monthDays, width);
+}
+
+void PrintSpanPlot(const SpanReport* r, int width) {
+    static PlotDay days[MAX_SPAN_DAYS];
+    for (int i = 0; i < r->dayTotal; i++) {
+        const ReportDay* day = &r->day[i];
+        days[i].day = day->date[2];
+        for (int c = 0; c < 3; c++) {
+            days[i].phases[c] = day->phases[c];
+            days[i].critical[c] = day->value[c].critical;
+        }
+    }
+    const int* from = r->day[0].date;
+    const int* to = r->day[r->dayTotal - 1].date;
+    Print(TEXT_OUT, L"birth date %d-%02d-%02d, days %04d-%02d-%02d to %04d-%02d-%02d\n",
+          r->birth[0], r->birth[1], r->birth[2], from[0], from[1], from[2], to[0], to[1], to[2]);
+    PlotDays(days, r->dayTotal, width);
 }

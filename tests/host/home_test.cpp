@@ -142,7 +142,8 @@ TEST_F(HomeFixture, AFreshHomeGetsTheDefaultsWithThisMonthOnce) {
 }
 
 TEST(BiohostSettingsFile, AFolderTheUserNamesIsNeverGivenAFirstFile) {
-    static const char* const commands[] = {"info --settings-dir ", "info --json --settings-dir "};
+    static const char* const commands[] = {"info --settings-dir ", "today --settings-dir ",
+                                           "info --from 2026-12-01 --days 5 --settings-dir "};
     for (const char* command : commands) {
         SCOPED_TRACE(command);
         TempDir dir;

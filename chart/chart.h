@@ -96,6 +96,10 @@ extern long long curveSineFallbacks;
 /* Paints the chart area, rows top to top + height - 1: background, zero line,
    day grid and the three curves of the month shown in BioSettings. */
 void DrawChartArea(PackedDib* image, int top, int height);
+/* The same pixels with every row filled in place and the curve pixels put on
+   it there, never streamed: the plain form DrawChartArea's composed rows are
+   checked against. */
+void DrawChartAreaInPlace(PackedDib* image, int top, int height);
 
 /* The most memory (in bytes) the chart area may take to draw its curves in
    the same sweep as its rows; past it the curves are drawn after the rows. */

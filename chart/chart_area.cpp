@@ -251,7 +251,132 @@ static int PrepareCurveSweep(CurveSweep* sweep, const CurveRowsRequest requests[
     return 1;
 }
 
-void DrawChartArea(PackedDib* image, int top, int height) {
+/* The curve pixels of one row, in drawing order, written where they fall. */
+static void PutCurvePixels(unsigned char* pixels, const unsigned* entries, int count) {
+    for (int e = 0; e < count; e++) {
+        unsigned entry = entries[e];
+        const ChartCurve* curve = &ChartCurves[entry >> 30];
+        unsigned char* pixel = pixels + 3 * (size_t)(entry & 0x3FFFFFFFu);
+        pixel[0] = (unsigned char)curve->blue;
+        pixel[1] = (unsigned char)curve->green;
+        pixel[2] = (unsigned char)curve->red;
+    }
+}
+
+/* The rows a sweep writes from y = end - 1 down to first: where each row's
+   base is, and its curve pixels. */
+struct ChartSweepRows {
+    long long first, end;         /* rows to visit */
+    long long areaFirst, areaEnd; /* rows of the area inside the image */
+    int zeroLands;
+    long long zeroRow;
+    const CurveSweep* sweep; /* null when the curves are not in the sweep */
+};
+
+static void RowEntries(const ChartSweepRows* rows, long long y, const unsigned** entries,
+                       int* count) {
+    const CurveSweep* sweep = rows->sweep;
+    *entries = NULL;
+    *count = 0;
+    if (sweep != NULL && y >= sweep->first && y <= sweep->last) {
+        long long r = y - sweep->first;
+        *entries = sweep->entries + sweep->rowStarts[r];
+        *count = sweep->rowStarts[r + 1] - sweep->rowStarts[r];
+    }
+}
+
+/* The plain writer: each row filled in place, then its curve pixels put on
+   it. The composed writer below must write exactly these bytes. */
+static void WriteRowsInPlace(PackedDib* image, int width, int imageHeight,
+                             const ChartRowPattern* pattern, const ChartSweepRows* rows) {
+    for (long long y = rows->end - 1; y >= rows->first; y--) {
+        int inArea = y >= rows->areaFirst && y < rows->areaEnd;
+        unsigned char* pixels = DibRowAddress(image, width, imageHeight, y);
+        if (rows->zeroLands && y == rows->zeroRow) {
+            PutChartRow(pixels, width, pattern, 1, inArea);
+        } else if (inArea) {
+            PutChartRow(pixels, width, pattern, 0, 1);
+        }
+        const unsigned* entries = NULL;
+        int count = 0;
+        RowEntries(rows, y, &entries, &count);
+        PutCurvePixels(pixels, entries, count);
+    }
+}
+
+/* The composed writer: each row made in a work buffer that stays in the
+   cache (its base, the grid, its curve pixels) and written to the image once,
+   streamed when `streamed` is set, a chunk of the buffer's width at a time.
+   The work buffer starts as a copy of the pattern's background and is put
+   back to it after each chunk, by the pixels that chunk changed. */
+static void WriteComposedRows(PackedDib* image, int width, int imageHeight,
+                              const ChartRowPattern* pattern, const ChartSweepRows* rows,
+                              PixelRow* work, int streamed) {
+    const PixelRow* background = pattern->background;
+    int chunk = pattern->patternPixels;
+    memcpy(work, background, (size_t)chunk * 3);
+    for (long long y = rows->end - 1; y >= rows->first; y--) {
+        int inArea = y >= rows->areaFirst && y < rows->areaEnd;
+        int zero = rows->zeroLands && y == rows->zeroRow;
+        unsigned char* pixels = DibRowAddress(image, width, imageHeight, y);
+        const unsigned* entries = NULL;
+        int count = 0;
+        RowEntries(rows, y, &entries, &count);
+        if (!zero && !inArea) {
+            /* Curve pixels alone, over the image's own row. */
+            PutCurvePixels(pixels, entries, count);
+            continue;
+        }
+        /* The grid is in the background of a whole row; the zero line gets it
+           only inside the area. */
+        int withGrid = zero ? inArea : !pattern->whole;
+        for (int c0 = 0; c0 < width; c0 += chunk) {
+            int n = width - c0 < chunk ? width - c0 : chunk;
+            unsigned c1 = (unsigned)(c0 + n);
+            if (zero) {
+                memset(work, ZERO_LINE_GREY, (size_t)n * 3);
+            }
+            for (int g = 0; withGrid && g < pattern->gridCount; g++) {
+                unsigned x = (unsigned)pattern->gridColumns[g];
+                if (x >= (unsigned)c0 && x < c1) {
+                    memset(work + 3 * (size_t)(x - c0), pattern->gridLevels[g], 3);
+                }
+            }
+            for (int e = 0; e < count; e++) {
+                unsigned entry = entries[e];
+                unsigned x = entry & 0x3FFFFFFFu;
+                if (x >= (unsigned)c0 && x < c1) {
+                    const ChartCurve* curve = &ChartCurves[entry >> 30];
+                    unsigned char* pixel = work + 3 * (size_t)(x - c0);
+                    pixel[0] = (unsigned char)curve->blue;
+                    pixel[1] = (unsigned char)curve->green;
+                    pixel[2] = (unsigned char)curve->red;
+                }
+            }
+            WriteRowBytes(pixels + 3 * (size_t)c0, work, (size_t)n * 3, streamed);
+            if (zero) {
+                memcpy(work, background, (size_t)n * 3);
+                continue;
+            }
+            for (int g = 0; withGrid && g < pattern->gridCount; g++) {
+                unsigned x = (unsigned)pattern->gridColumns[g];
+                if (x >= (unsigned)c0 && x < c1) {
+                    memcpy(work + 3 * (size_t)(x - c0), background + 3 * (size_t)(x - c0), 3);
+                }
+            }
+            for (int e = 0; e < count; e++) {
+                unsigned x = entries[e] & 0x3FFFFFFFu;
+                if (x >= (unsigned)c0 && x < c1) {
+                    memcpy(work + 3 * (size_t)(x - c0), background + 3 * (size_t)(x - c0), 3);
+                }
+            }
+        }
+    }
+}
+
+/* The chart area by either row writer: composed (the render's) or in place
+   (its oracle). */
+static void DrawChartAreaRows(PackedDib* image, int top, int height, int composed) {
     if (image == NULL) {
         return;
     }
@@ -261,8 +386,12 @@ void DrawChartArea(PackedDib* image, int top, int height) {
     if (width <= 0) {
         return;
     }
-    PixelRow* row = (PixelRow*)GlobalAllocLocked((long long)RowChunkPixels(width) * 3);
-    if (row == NULL) {
+    long long bufferBytes = (long long)RowChunkPixels(width) * 3;
+    PixelRow* row = (PixelRow*)GlobalAllocLocked(bufferBytes);
+    PixelRow* work = composed ? (PixelRow*)GlobalAllocLocked(bufferBytes) : NULL;
+    if (row == NULL || (composed && work == NULL)) {
+        GlobalFreeLocked(work);
+        GlobalFreeLocked(row);
         return;
     }
     /* The area's rows that exist in the image: the fills and the grid visit
@@ -320,39 +449,33 @@ void DrawChartArea(PackedDib* image, int top, int height) {
     }
     ChartRowPattern pattern;
     BuildRowPattern(&pattern, row, width);
+    /* Rows that the curves are drawn over afterwards are read back: only rows
+       written once and for all are streamed. */
+    int streamed = composed && (swept || !curvesLand) && DibStreamed(width, imageHeight);
     if (!swept && pattern.whole) {
         /* Nothing to add between the rows: the area above and below the zero
            line as runs of whole rows, the zero line between them. */
         long long below = zeroLands && zeroRow + 1 > firstRow ? zeroRow + 1 : firstRow;
         long long above = !zeroLands ? firstRow : zeroRow < endRow ? zeroRow : endRow;
-        DibCopyRows(image, width, imageHeight, below, endRow, row, pattern.patternPixels);
+        DibCopyRows(image, width, imageHeight, below, endRow, row, pattern.patternPixels, streamed);
         if (zeroLands) {
             int inArea = zeroRow >= firstRow && zeroRow < endRow;
             PutChartRow(DibRowAddress(image, width, imageHeight, zeroRow), width, &pattern, 1,
                         inArea);
         }
-        DibCopyRows(image, width, imageHeight, firstRow, above, row, pattern.patternPixels);
+        DibCopyRows(image, width, imageHeight, firstRow, above, row, pattern.patternPixels,
+                    streamed);
         sweepEnd = sweepFirst;
     }
-    for (long long y = sweepEnd - 1; y >= sweepFirst; y--) {
-        int inArea = y >= firstRow && y < endRow;
-        unsigned char* pixels = DibRowAddress(image, width, imageHeight, y);
-        if (zeroLands && y == zeroRow) {
-            PutChartRow(pixels, width, &pattern, 1, inArea);
-        } else if (inArea) {
-            PutChartRow(pixels, width, &pattern, 0, 1);
-        }
-        if (swept && y >= sweep.first && y <= sweep.last) {
-            long long r = y - sweep.first;
-            for (int e = sweep.rowStarts[r]; e < sweep.rowStarts[r + 1]; e++) {
-                unsigned entry = sweep.entries[e];
-                const ChartCurve* curve = &ChartCurves[entry >> 30];
-                unsigned char* pixel = pixels + 3 * (size_t)(entry & 0x3FFFFFFFu);
-                pixel[0] = (unsigned char)curve->blue;
-                pixel[1] = (unsigned char)curve->green;
-                pixel[2] = (unsigned char)curve->red;
-            }
-        }
+    ChartSweepRows rows = {sweepFirst,           sweepEnd, firstRow, endRow, zeroLands, zeroRow,
+                           swept ? &sweep : NULL};
+    if (composed) {
+        WriteComposedRows(image, width, imageHeight, &pattern, &rows, work, streamed);
+    } else {
+        WriteRowsInPlace(image, width, imageHeight, &pattern, &rows);
+    }
+    if (streamed) {
+        FinishStreaming();
     }
     if (swept) {
         FreeCurveSweep(&sweep);
@@ -362,5 +485,14 @@ void DrawChartArea(PackedDib* image, int top, int height) {
             DrawCurve(image, width, imageHeight, &requests[c], columns, row, pattern.patternPixels);
         }
     }
+    GlobalFreeLocked(work);
     GlobalFreeLocked(row);
+}
+
+void DrawChartArea(PackedDib* image, int top, int height) {
+    DrawChartAreaRows(image, top, height, 1);
+}
+
+void DrawChartAreaInPlace(PackedDib* image, int top, int height) {
+    DrawChartAreaRows(image, top, height, 0);
 }

@@ -160,13 +160,28 @@ static void SegmentPixels(int x, int y, int previousY, int curve, long long firs
     long long high = step > 0 ? last - y : y - first;
     iFirst = low > iFirst ? low : iFirst;
     iLast = high < iLast ? high : iLast;
-    for (long long i = iFirst; i <= iLast; i++) {
-        long long row = y + i * step - first;
-        unsigned column = (unsigned)(i <= lastInColumn ? x : x - 1);
+    if (iFirst > iLast) {
+        return;
+    }
+    /* The clipped positions as two runs of rows (those in column x, then
+       those in x - 1), stepped in 32 bits: every row lies between first and
+       last, which are rows of the image. */
+    long long split = lastInColumn < iLast ? lastInColumn : iLast;
+    int inColumn = split >= iFirst ? (int)(split - iFirst + 1) : 0;
+    int runs[2] = {inColumn, (int)(iLast - iFirst + 1) - inColumn};
+    unsigned columns[2] = {(unsigned)x, (unsigned)(x - 1)};
+    int row = (int)(y + iFirst * step - first);
+    int rowStep = (int)step;
+    for (int part = 0; part < 2; part++) {
         if (entries == NULL) {
-            rowCounts[row]++;
-        } else {
-            entries[rowCounts[row]++] = column | (unsigned)curve << 30;
+            for (int k = 0; k < runs[part]; k++, row += rowStep) {
+                rowCounts[row]++;
+            }
+            continue;
+        }
+        unsigned entry = columns[part] | (unsigned)curve << 30;
+        for (int k = 0; k < runs[part]; k++, row += rowStep) {
+            entries[rowCounts[row]++] = entry;
         }
     }
 }

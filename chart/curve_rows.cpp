@@ -80,9 +80,13 @@ int CurveColumnCount(int width, int monthLength) {
     return high;
 }
 
-/* The row a curve value gives, in the chart's own arithmetic. */
+/* The row a curve value gives, in the chart's own arithmetic. The product
+   lies within half the height of 0, so its truncation fits 32 bits: the
+   conversion to int truncates it exactly as one to long long would, with
+   one SSE2 instruction where the 64-bit one goes through the x87 unit and
+   two changes of its control word. */
 static long long RowOfValue(double sine, int top, int height) {
-    return (long long)(-sine * height * 0.5) + height / 2 + (long long)top;
+    return (long long)(int)(-sine * height * 0.5) + height / 2 + (long long)top;
 }
 
 /* The rows that every runtime sine within `reach` of the fast value s can

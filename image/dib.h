@@ -59,7 +59,7 @@ void DibCopyRows(PackedDib* image, int width, int height, long long first, long 
    which go to memory without reading the lines they fill first. Smaller ones
    are written with ordinary stores, which keep them in the cache for the
    render's later stages and for the host. A variable, so tests can move it. */
-enum { IMAGE_STREAM_BYTES = 12 << 20 };
+enum { IMAGE_STREAM_BYTES = 16 << 20 };
 extern long long imageStreamBytes;
 int DibStreamed(int width, int height);
 

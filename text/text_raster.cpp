@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <emmintrin.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -267,8 +268,46 @@ enum { LABEL_RUN_LIMIT = 256, LABEL_INK_MARGIN = 2 };
 /* The most a label's surface holds at once (in bytes of rows). */
 enum { LABEL_SLICE_BYTES = 1024 * 1024 };
 
-/* Eight pixels tested together for plain background: three 64-bit words. */
-enum { BLEND_RUN_BYTES = 24 };
+/* Sixteen pixels taken together: three 16-byte vectors, one period of the
+   colour's bytes. */
+enum { BLEND_GROUP_PIXELS = 16, BLEND_GROUP_BYTES = 3 * BLEND_GROUP_PIXELS };
+
+/* One byte of the mix for 16-bit lanes: (colour * (255 - c) + c * old) / 255.
+   The sum is at most 255 * 255, and (x + 1 + (x >> 8)) >> 8 is x / 255 for
+   every x up to 65535, so the lanes give the division's exact quotient. */
+static __m128i MixLanes(__m128i colour, __m128i coverage, __m128i old) {
+    __m128i all = _mm_set1_epi16(255);
+    __m128i x = _mm_add_epi16(_mm_mullo_epi16(colour, _mm_sub_epi16(all, coverage)),
+                              _mm_mullo_epi16(coverage, old));
+    x = _mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8));
+    return _mm_srli_epi16(x, 8);
+}
+
+static __m128i MixBytes(__m128i colour, __m128i coverage, __m128i old) {
+    __m128i zero = _mm_setzero_si128();
+    __m128i low = MixLanes(_mm_unpacklo_epi8(colour, zero), _mm_unpacklo_epi8(coverage, zero),
+                           _mm_unpacklo_epi8(old, zero));
+    __m128i high = MixLanes(_mm_unpackhi_epi8(colour, zero), _mm_unpackhi_epi8(coverage, zero),
+                            _mm_unpackhi_epi8(old, zero));
+    return _mm_packus_epi16(low, high);
+}
+
+/* Sixteen pixels of ink mixed into the target: each pixel's red byte of
+   coverage given to its three bytes, then the mix of every byte at once (at
+   255 the byte stays, at 0 it takes the colour, as the pixel rule says). */
+static void BlendGroup(unsigned char* target, const unsigned char* source,
+                       const __m128i colour[3]) {
+    unsigned char coverage[BLEND_GROUP_BYTES + 1];
+    for (int p = 0; p < BLEND_GROUP_PIXELS; p++) {
+        unsigned spread = (unsigned)source[3 * p + 2] * 0x010101u;
+        memcpy(coverage + 3 * p, &spread, sizeof(spread));
+    }
+    for (int k = 0; k < 3; k++) {
+        __m128i c = _mm_loadu_si128((const __m128i*)(coverage + 16 * k));
+        __m128i old = _mm_loadu_si128((const __m128i*)(target + 16 * k));
+        _mm_storeu_si128((__m128i*)(target + 16 * k), MixBytes(colour[k], c, old));
+    }
+}
 
 void BlendCoverage(PackedDib* image, const unsigned char* topRow, long long stride, int width,
                    int height, long long left, long long top, int red, int green, int blue) {
@@ -291,33 +330,45 @@ void BlendCoverage(PackedDib* image, const unsigned char* topRow, long long stri
     long long imageStride = DibStride(imageWidth, 24);
     unsigned char* imageTop =
         (unsigned char*)image + DIB_HEADER_SIZE + ((long long)imageHeight - 1) * imageStride;
-    unsigned char fullRun[BLEND_RUN_BYTES];
-    FillPixelRow(fullRun, BLEND_RUN_BYTES / 3, red, green, blue);
     /* Each row's span is at most the coverage width, so it fits an int. */
     int spanBytes = (int)(endColumn - firstColumn) * 3;
+    unsigned char fullRun[BLEND_GROUP_BYTES];
+    FillPixelRow(fullRun, BLEND_GROUP_PIXELS, red, green, blue);
+    __m128i full[3];
+    for (int k = 0; k < 3; k++) {
+        full[k] = _mm_loadu_si128((const __m128i*)(fullRun + 16 * k));
+    }
+    /* The lanes hold the colour's bytes: a channel outside 0 to 255 mixes
+       by the pixel rule alone, whose sums use its whole value. */
+    int grouped = red >= 0 && red <= 255 && green >= 0 && green <= 255 && blue >= 0 && blue <= 255;
+    int groupBytes = grouped ? BLEND_GROUP_BYTES : spanBytes + 1;
+    __m128i ones = _mm_set1_epi8((char)0xFF), zero = _mm_setzero_si128();
     for (long long j = firstRow; j < endRow; j++) {
         const unsigned char* source = topRow + j * stride + 3 * firstColumn;
         const unsigned char* sourceEnd = source + spanBytes;
         unsigned char* target = imageTop - (top + j) * imageStride + 3 * (left + firstColumn);
-        while (source < sourceEnd) {
-            /* Most of a text raster is background: eight pixels whose bytes
+        for (; sourceEnd - source >= groupBytes;
+             source += BLEND_GROUP_BYTES, target += BLEND_GROUP_BYTES) {
+            __m128i a = _mm_loadu_si128((const __m128i*)source);
+            __m128i b = _mm_loadu_si128((const __m128i*)(source + 16));
+            __m128i c = _mm_loadu_si128((const __m128i*)(source + 32));
+            /* Most of a text raster is background: sixteen pixels whose bytes
                are all 255 have coverage 255 and leave the image as it is. */
-            if (sourceEnd - source >= BLEND_RUN_BYTES) {
-                unsigned long long run[3];
-                memcpy(run, source, sizeof(run));
-                if ((run[0] & run[1] & run[2]) == ~0ULL) {
-                    source += BLEND_RUN_BYTES;
-                    target += BLEND_RUN_BYTES;
-                    continue;
-                }
-                /* And eight of solid ink (all bytes 0) take the full colour. */
-                if ((run[0] | run[1] | run[2]) == 0) {
-                    memcpy(target, fullRun, sizeof(fullRun));
-                    source += BLEND_RUN_BYTES;
-                    target += BLEND_RUN_BYTES;
-                    continue;
-                }
+            __m128i both = _mm_and_si128(_mm_and_si128(a, b), c);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(both, ones)) == 0xFFFF) {
+                continue;
             }
+            /* And sixteen of solid ink (all bytes 0) take the full colour. */
+            __m128i any = _mm_or_si128(_mm_or_si128(a, b), c);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) {
+                for (int k = 0; k < 3; k++) {
+                    _mm_storeu_si128((__m128i*)(target + 16 * k), full[k]);
+                }
+                continue;
+            }
+            BlendGroup(target, source, full);
+        }
+        for (; source < sourceEnd; source += 3, target += 3) {
             /* The red byte alone is the share of the old pixel that stays:
                all of it at 255, none of it at 0. */
             int c = source[2];
@@ -328,8 +379,6 @@ void BlendCoverage(PackedDib* image, const unsigned char* topRow, long long stri
                 target[1] = (unsigned char)((green * (255 - c) + c * target[1]) / 255);
                 target[2] = (unsigned char)((red * (255 - c) + c * target[2]) / 255);
             }
-            source += 3;
-            target += 3;
         }
     }
 }

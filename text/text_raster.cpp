@@ -185,9 +185,9 @@ static int FillTextSurface(HDC memDC, int width, int height, COLORREF colour) {
     return 1;
 }
 
-/* A surface compatible with a device context the caller holds. */
-static int MakeTextSurface(HDC windowDC, int width, int height, TextSurface* surface,
-                           COLORREF backColour) {
+/* A surface compatible with a device context the caller holds, its pixels
+   as the system made them. */
+static int MakeBareSurface(HDC windowDC, int width, int height, TextSurface* surface) {
     surface->memDC = CreateCompatibleDC(windowDC);
     if (surface->memDC == NULL) {
         return 0;
@@ -198,7 +198,14 @@ static int MakeTextSurface(HDC windowDC, int width, int height, TextSurface* sur
         return 0;
     }
     surface->oldBitmap = SelectObject(surface->memDC, surface->bitmap);
+    return 1;
+}
 
+static int MakeTextSurface(HDC windowDC, int width, int height, TextSurface* surface,
+                           COLORREF backColour) {
+    if (!MakeBareSurface(windowDC, width, height, surface)) {
+        return 0;
+    }
     /* An unfilled surface would read as solid ink, so no brush means no surface. */
     if (!FillTextSurface(surface->memDC, width, height, backColour)) {
         ReleaseTextSurface(surface);
@@ -562,21 +569,31 @@ void BeginLabels(HWND window, PackedDib* image, const LabelRequest* labels, int 
     ReleaseDC(window, dc);
 }
 
-/* The set's surface, made on first need; a label that finds none shows the
+/* The set's surface, made on first need and left unfilled: every label
+   whitens the part it uses before drawing. A label that finds none shows the
    box (as each label did when it made its own) and the next one tries again. */
 static int HaveLabelSurface(HWND window) {
     if (!labelSurfaceMade) {
         HDC dc = GetDC(window);
-        labelSurfaceMade =
-            MakeTextSurface(dc, labelSurfaceWidth, labelSurfaceRows, &labelSurface, 0xFFFFFF);
+        labelSurfaceMade = MakeBareSurface(dc, labelSurfaceWidth, labelSurfaceRows, &labelSurface);
         ReleaseDC(window, dc);
         if (!labelSurfaceMade) {
             MessageBoxA(window, "0", "test", MB_OK);
             return 0;
         }
-        return 2; /* fresh: already filled */
     }
     return 1;
+}
+
+/* The first `columns` pixels of the surface's first `rows` rows made white,
+   the bytes a label's blend reads: written directly (white is every byte
+   255), after GdiFlush has finished the last drawing into them. */
+static void WhitenLabelRows(int columns, int rows) {
+    long long stride = DibStride(labelSurfaceWidth, 24);
+    unsigned char* row = (unsigned char*)labelSurface.bits;
+    for (int j = 0; j < rows; j++, row += stride) {
+        memset(row, 0xFF, (size_t)columns * 3);
+    }
 }
 
 void DrawLabelOfSet(HWND window, PackedDib* image, int index) {
@@ -584,8 +601,7 @@ void DrawLabelOfSet(HWND window, PackedDib* image, int index) {
         return;
     }
     const LabelLayout* layout = &labelLayouts[index];
-    int have = HaveLabelSurface(window);
-    if (!have) {
+    if (!HaveLabelSurface(window)) {
         return;
     }
     const LabelRequest* request = &layout->request;
@@ -593,12 +609,9 @@ void DrawLabelOfSet(HWND window, PackedDib* image, int index) {
     for (int sliceTop = 0; sliceTop < layout->cropHeight; sliceTop += layout->sliceRows) {
         int rows = layout->cropHeight - sliceTop < layout->sliceRows ? layout->cropHeight - sliceTop
                                                                      : layout->sliceRows;
-        /* A fresh surface is filled; otherwise the label's part is cleared
-           of the last one's ink. */
-        if ((have != 2 || sliceTop > 0) &&
-            !FillTextSurface(labelSurface.memDC, layout->cropWidth, layout->sliceRows, 0xFFFFFF)) {
-            break;
-        }
+        /* Only the rows and columns the blend reads: ink the last label (or
+           slice) left elsewhere is never read. */
+        WhitenLabelRows(layout->cropWidth, rows);
         TextOutWithFont(labelSurface.memDC, layout->font, request->text + layout->runFirst,
                         layout->runCount, 0, layout->textX, layout->textY - sliceTop);
         GdiFlush();

@@ -299,20 +299,38 @@ static __m128i MixBytes(__m128i colour, __m128i coverage, __m128i old) {
     return _mm_packus_epi16(low, high);
 }
 
+/* The red bytes of a group's three vectors: in vector k, the bytes whose
+   place in the group leaves 2 when divided by 3. */
+static __m128i RedBytes(__m128i bytes, int k) {
+    static const unsigned char masks[3][16] = {
+        {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0},
+        {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0},
+        {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255},
+    };
+    return _mm_and_si128(bytes, _mm_loadu_si128((const __m128i*)masks[k]));
+}
+
+/* Each pixel's red byte given to its blue and green bytes, the one or two
+   bytes before it; a pixel whose red byte opens the next vector takes it
+   from there. */
+static __m128i SpreadRed(__m128i red, __m128i nextRed) {
+    __m128i spread =
+        _mm_or_si128(red, _mm_or_si128(_mm_srli_si128(red, 1), _mm_srli_si128(red, 2)));
+    return _mm_or_si128(spread,
+                        _mm_or_si128(_mm_slli_si128(nextRed, 14), _mm_slli_si128(nextRed, 15)));
+}
+
 /* Sixteen pixels of ink mixed into the target: each pixel's red byte of
    coverage given to its three bytes, then the mix of every byte at once (at
    255 the byte stays, at 0 it takes the colour, as the pixel rule says). */
-static void BlendGroup(unsigned char* target, const unsigned char* source,
+static void BlendGroup(unsigned char* target, __m128i a, __m128i b, __m128i c,
                        const __m128i colour[3]) {
-    unsigned char coverage[BLEND_GROUP_BYTES + 1];
-    for (int p = 0; p < BLEND_GROUP_PIXELS; p++) {
-        unsigned spread = (unsigned)source[3 * p + 2] * 0x010101u;
-        memcpy(coverage + 3 * p, &spread, sizeof(spread));
-    }
+    __m128i red[3] = {RedBytes(a, 0), RedBytes(b, 1), RedBytes(c, 2)};
+    __m128i coverage[3] = {SpreadRed(red[0], red[1]), SpreadRed(red[1], red[2]),
+                           SpreadRed(red[2], _mm_setzero_si128())};
     for (int k = 0; k < 3; k++) {
-        __m128i c = _mm_loadu_si128((const __m128i*)(coverage + 16 * k));
         __m128i old = _mm_loadu_si128((const __m128i*)(target + 16 * k));
-        _mm_storeu_si128((__m128i*)(target + 16 * k), MixBytes(colour[k], c, old));
+        _mm_storeu_si128((__m128i*)(target + 16 * k), MixBytes(colour[k], coverage[k], old));
     }
 }
 
@@ -373,7 +391,7 @@ void BlendCoverage(PackedDib* image, const unsigned char* topRow, long long stri
                 }
                 continue;
             }
-            BlendGroup(target, source, full);
+            BlendGroup(target, a, b, c, full);
         }
         for (; source < sourceEnd; source += 3, target += 3) {
             /* The red byte alone is the share of the old pixel that stays:

@@ -624,9 +624,13 @@ void DrawLabelOfSet(HWND window, PackedDib* image, int index) {
     }
     const LabelRequest* request = &layout->request;
     long long stride = DibStride(labelSurfaceWidth, 24);
-    for (int sliceTop = 0; sliceTop < layout->cropHeight; sliceTop += layout->sliceRows) {
-        int rows = layout->cropHeight - sliceTop < layout->sliceRows ? layout->cropHeight - sliceTop
-                                                                     : layout->sliceRows;
+    /* The surface has the rows of the tallest slice of the set: a label
+       takes as many at once, so a wide one is drawn in fewer slices than its
+       own bound gives. */
+    int sliceRows = layout->cropHeight < labelSurfaceRows ? layout->cropHeight : labelSurfaceRows;
+    for (int sliceTop = 0; sliceTop < layout->cropHeight; sliceTop += sliceRows) {
+        int rows =
+            layout->cropHeight - sliceTop < sliceRows ? layout->cropHeight - sliceTop : sliceRows;
         /* Only the rows and columns the blend reads: ink the last label (or
            slice) left elsewhere is never read. */
         WhitenLabelRows(layout->cropWidth, rows);

@@ -146,6 +146,19 @@ static void PutChartRow(unsigned char* pixels, int width, const ChartRowPattern*
    with entries, stored at its row's cursor. */
 static void SegmentPixels(int x, int y, int previousY, int curve, long long first, long long last,
                           int* rowCounts, unsigned* entries) {
+    /* Most segments of a wide chart are its start point alone: settled
+       without the general stepping's 64-bit set-up. */
+    if (previousY - (long long)y <= 1 && (long long)y - previousY <= 1) {
+        if (y >= first && y <= last) {
+            int row = (int)(y - first);
+            if (entries == NULL) {
+                rowCounts[row]++;
+            } else {
+                entries[rowCounts[row]++] = (unsigned)x | (unsigned)curve << 30;
+            }
+        }
+        return;
+    }
     long long dy = (long long)previousY - y;
     long long steps = dy < 0 ? -dy : dy;
     long long step = dy < 0 ? -1 : 1;

@@ -106,4 +106,11 @@ void DrawChartAreaInPlace(PackedDib* image, int top, int height);
 enum { CHART_SWEEP_LIMIT = 4 << 20 };
 extern long long chartSweepLimit;
 
+/* A chart whose area and image rows lie within chartNarrowRows of row 0
+   (at most CHART_NARROW_ROWS, where every difference of rows fits 32 bits)
+   steps its curves' segments in 32-bit arithmetic, others in 64-bit; a
+   variable, so tests can hold both to the same pixels. */
+enum { CHART_NARROW_ROWS = 1 << 29 };
+extern long long chartNarrowRows;
+
 #endif

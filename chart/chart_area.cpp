@@ -146,19 +146,6 @@ static void PutChartRow(unsigned char* pixels, int width, const ChartRowPattern*
    with entries, stored at its row's cursor. */
 static void SegmentPixels(int x, int y, int previousY, int curve, long long first, long long last,
                           int* rowCounts, unsigned* entries) {
-    /* Most segments of a wide chart are its start point alone: settled
-       without the general stepping's 64-bit set-up. */
-    if (previousY - (long long)y <= 1 && (long long)y - previousY <= 1) {
-        if (y >= first && y <= last) {
-            int row = (int)(y - first);
-            if (entries == NULL) {
-                rowCounts[row]++;
-            } else {
-                entries[rowCounts[row]++] = (unsigned)x | (unsigned)curve << 30;
-            }
-        }
-        return;
-    }
     long long dy = (long long)previousY - y;
     long long steps = dy < 0 ? -dy : dy;
     long long step = dy < 0 ? -1 : 1;
@@ -173,28 +160,58 @@ static void SegmentPixels(int x, int y, int previousY, int curve, long long firs
     long long high = step > 0 ? last - y : y - first;
     iFirst = low > iFirst ? low : iFirst;
     iLast = high < iLast ? high : iLast;
-    if (iFirst > iLast) {
+    for (long long i = iFirst; i <= iLast; i++) {
+        long long row = y + i * step - first;
+        unsigned column = (unsigned)(i <= lastInColumn ? x : x - 1);
+        if (entries == NULL) {
+            rowCounts[row]++;
+        } else {
+            entries[rowCounts[row]++] = column | (unsigned)curve << 30;
+        }
+    }
+}
+
+long long chartNarrowRows = CHART_NARROW_ROWS;
+
+/* The same pixels as SegmentPixels for a narrow chart, in 32-bit arithmetic,
+   with first and last given as image rows and y, previousY within
+   CHART_NARROW_ROWS of 0. */
+static void NarrowSegmentPixels(int x, int y, int previousY, unsigned curveBits, int first,
+                                int last, int* rowCounts, unsigned* entries) {
+    int dy = previousY - y;
+    int steps = dy < 0 ? -dy : dy;
+    if (steps <= 1) {
+        /* The start point alone, as most segments of a wide chart are. */
+        if (y >= first && y <= last) {
+            if (entries == NULL) {
+                rowCounts[y - first]++;
+            } else {
+                entries[rowCounts[y - first]++] = (unsigned)x | curveBits;
+            }
+        }
         return;
     }
-    /* The clipped positions as two runs of rows (those in column x, then
-       those in x - 1), stepped in 32 bits: every row lies between first and
-       last, which are rows of the image. */
-    long long split = lastInColumn < iLast ? lastInColumn : iLast;
-    int inColumn = split >= iFirst ? (int)(split - iFirst + 1) : 0;
-    int runs[2] = {inColumn, (int)(iLast - iFirst + 1) - inColumn};
-    unsigned columns[2] = {(unsigned)x, (unsigned)(x - 1)};
-    int row = (int)(y + iFirst * step - first);
-    int rowStep = (int)step;
+    int step = dy < 0 ? -1 : 1;
+    int lastInColumn = (steps - 1) / 2;
+    int low = step > 0 ? first - y : y - last;
+    int high = step > 0 ? last - y : y - first;
+    int iFirst = low > 0 ? low : 0;
+    int iLast = high < steps - 1 ? high : steps - 1;
+    /* Two runs of rows: those in column x, then those in x - 1. */
+    int split = lastInColumn < iLast ? lastInColumn : iLast;
+    int inColumn = split >= iFirst ? split - iFirst + 1 : 0;
+    int runs[2] = {inColumn, iLast - iFirst + 1 - inColumn};
+    unsigned columns[2] = {(unsigned)x | curveBits, (unsigned)(x - 1) | curveBits};
+    int row = y + iFirst * step - first;
     for (int part = 0; part < 2; part++) {
         if (entries == NULL) {
-            for (int k = 0; k < runs[part]; k++, row += rowStep) {
+            for (int k = 0; k < runs[part]; k++, row += step) {
                 rowCounts[row]++;
             }
             continue;
         }
-        unsigned entry = columns[part] | (unsigned)curve << 30;
-        for (int k = 0; k < runs[part]; k++, row += rowStep) {
-            entries[rowCounts[row]++] = entry;
+        for (int k = 0; k < runs[part]; k++, row += step) {
+            entries[rowCounts[row]++] = columns[part];
         }
     }
 }
@@ -208,6 +225,27 @@ struct CurveSweep {
     int* rowStarts;        /* per row from first: index of its first entry */
     unsigned* entries;     /* column | curve << 30, per row in drawing order */
 };
+
+/* Every segment of the three curves, counted or stored by rows. */
+static void AllSegmentPixels(const CurveSweep* sweep, int width, int narrow, int* rowCounts,
+                             unsigned* entries) {
+    for (int c = 0; c < CURVE_COUNT; c++) {
+        const int* rows = sweep->rows + (size_t)c * width;
+        unsigned curveBits = (unsigned)c << 30;
+        if (narrow) {
+            int first = (int)sweep->first, last = (int)sweep->last;
+            for (int x = 1; x < sweep->columns[c]; x++) {
+                NarrowSegmentPixels(x, rows[x], rows[x - 1], curveBits, first, last, rowCounts,
+                                    entries);
+            }
+            continue;
+        }
+        for (int x = 1; x < sweep->columns[c]; x++) {
+            SegmentPixels(x, rows[x], rows[x - 1], c, sweep->first, sweep->last, rowCounts,
+                          entries);
+        }
+    }
+}
 
 static void FreeCurveSweep(CurveSweep* sweep) {
     GlobalFreeLocked(sweep->entries);
@@ -237,14 +275,15 @@ static int PrepareCurveSweep(CurveSweep* sweep, const CurveRowsRequest requests[
         CurveRows(&requests[c], 0, columns, sweep->rows + (size_t)c * width);
         sweep->columns[c] = columns;
     }
+    /* Every curve row lies between top and top + height; with those and the
+       image's rows near 0, the segments are stepped in 32 bits. */
+    long long top = requests[0].top, end = top + requests[0].height;
+    long long bound =
+        chartNarrowRows < CHART_NARROW_ROWS ? chartNarrowRows : (long long)CHART_NARROW_ROWS;
+    int narrow = top > -bound && top < bound && end > -bound && end < bound && sweep->last < bound;
     /* Counted per row, then turned into each row's start. */
     int* counts = sweep->rowStarts;
-    for (int c = 0; c < CURVE_COUNT; c++) {
-        const int* rows = sweep->rows + (size_t)c * width;
-        for (int x = 1; x < sweep->columns[c]; x++) {
-            SegmentPixels(x, rows[x], rows[x - 1], c, sweep->first, sweep->last, counts, NULL);
-        }
-    }
+    AllSegmentPixels(sweep, width, narrow, counts, NULL);
     long long total = 0;
     long long rowCount = sweep->last - sweep->first + 1;
     long long entryLimit = (chartSweepLimit - rowsBytes - countBytes) / (long long)sizeof(unsigned);
@@ -265,13 +304,7 @@ static int PrepareCurveSweep(CurveSweep* sweep, const CurveRowsRequest requests[
     }
     /* Stored through the starts as cursors, which leaves each at its row's
        end, that is the next row's start; shifting them back restores them. */
-    for (int c = 0; c < CURVE_COUNT; c++) {
-        const int* rows = sweep->rows + (size_t)c * width;
-        for (int x = 1; x < sweep->columns[c]; x++) {
-            SegmentPixels(x, rows[x], rows[x - 1], c, sweep->first, sweep->last, counts,
-                          sweep->entries);
-        }
-    }
+    AllSegmentPixels(sweep, width, narrow, counts, sweep->entries);
     for (long long r = rowCount; r > 0; r--) {
         counts[r] = counts[r - 1];
     }

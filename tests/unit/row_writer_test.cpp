@@ -12,6 +12,7 @@
 #include "assertions.h"
 #include "plain_forms.h"
 #include "settings/settings.h"
+#include "stepped_drawing.h"
 #include "test_support.h"
 
 /* The streamed and composed writers against plain copies and the in-place
@@ -121,6 +122,7 @@ class ChartRowWriter : public testing::Test {
         saved = BioSettings;
         savedLimit = chartSweepLimit;
         savedStream = imageStreamBytes;
+        savedNarrow = chartNarrowRows;
         TempDir empty;
         LoadSettings(empty.Path());
     }
@@ -128,6 +130,7 @@ class ChartRowWriter : public testing::Test {
         BioSettings = saved;
         chartSweepLimit = savedLimit;
         imageStreamBytes = savedStream;
+        chartNarrowRows = savedNarrow;
     }
     /* The composed writer against the in-place one, streamed and not, with
        the curves in the sweep and past the memory limit. */
@@ -151,7 +154,7 @@ class ChartRowWriter : public testing::Test {
         }
     }
     BioSettingsRecord saved;
-    long long savedLimit = 0, savedStream = 0;
+    long long savedLimit = 0, savedStream = 0, savedNarrow = 0;
 };
 
 TEST_F(ChartRowWriter, ComposedRowsAreTheInPlaceRows) {
@@ -241,6 +244,27 @@ TEST_F(ChartRowWriter, RandomShapesAndSettings) {
                      std::to_string(height) + ", area " + std::to_string(top) + "+" +
                      std::to_string(rows));
         Compare(width, height, top, rows, {(size_t)random.Range(0, 15)});
+    }
+}
+
+/* The curves' segments stepped in 64-bit arithmetic, as charts far from
+   row 0 are, against every row and column stepped. */
+TEST_F(ChartRowWriter, WideSteppingPaintsWhatSteppingEveryRowPaints) {
+    chartNarrowRows = 0;
+    TestRandom random(2929);
+    for (int n = 0; n < 150; n++) {
+        int width = random.Range(2, 120), height = random.Range(16, 120);
+        int top = random.Range(-40, 60), rows = random.Range(-60, 160);
+        BioSettings.birthYear = random.Range(1, 3000);
+        BioSettings.birthDay = random.Range(-5, 40);
+        BioSettings.viewMonth = random.Range(-2, 14);
+        SCOPED_TRACE("case " + std::to_string(n) + ": " + std::to_string(width) + "x" +
+                     std::to_string(height) + ", area " + std::to_string(top) + "+" +
+                     std::to_string(rows));
+        TestImage wide(width, height, 24, 7), stepped(width, height, 24, 7);
+        DrawChartArea(wide.dib, top, rows);
+        SteppedChartArea(stepped.dib, top, rows);
+        ASSERT_TRUE(SameBytes(stepped.Snapshot(), wide.Snapshot()));
     }
 }
 

@@ -366,13 +366,13 @@ static void WriteRowsInPlace(PackedDib* image, int width, int imageHeight,
 }
 
 /* The composed writer: each row made in a work buffer that stays in the
-   cache (its base, the grid, its curve pixels) and written to the image once,
-   streamed when `streamed` is set, a chunk of the buffer's width at a time.
+   cache (its base, the grid, its curve pixels) and streamed to the image
+   once, a chunk of the buffer's width at a time.
    The work buffer starts as a copy of the pattern's background and is put
    back to it after each chunk, by the pixels that chunk changed. */
 static void WriteComposedRows(PackedDib* image, int width, int imageHeight,
                               const ChartRowPattern* pattern, const ChartSweepRows* rows,
-                              PixelRow* work, int streamed) {
+                              PixelRow* work) {
     const PixelRow* background = pattern->background;
     int chunk = pattern->patternPixels;
     memcpy(work, background, (size_t)chunk * 3);
@@ -414,7 +414,7 @@ static void WriteComposedRows(PackedDib* image, int width, int imageHeight,
                     pixel[2] = (unsigned char)curve->red;
                 }
             }
-            WriteRowBytes(pixels + 3 * (size_t)c0, work, (size_t)n * 3, streamed);
+            WriteRowBytes(pixels + 3 * (size_t)c0, work, (size_t)n * 3, 1);
             if (zero) {
                 memcpy(work, background, (size_t)n * 3);
                 continue;
@@ -449,10 +449,7 @@ static void DrawChartAreaRows(PackedDib* image, int top, int height, int compose
     }
     long long bufferBytes = (long long)RowChunkPixels(width) * 3;
     PixelRow* row = (PixelRow*)GlobalAllocLocked(bufferBytes);
-    PixelRow* work = composed ? (PixelRow*)GlobalAllocLocked(bufferBytes) : NULL;
-    if (row == NULL || (composed && work == NULL)) {
-        GlobalFreeLocked(work);
-        GlobalFreeLocked(row);
+    if (row == NULL) {
         return;
     }
     /* The area's rows that exist in the image: the fills and the grid visit
@@ -511,8 +508,15 @@ static void DrawChartAreaRows(PackedDib* image, int top, int height, int compose
     ChartRowPattern pattern;
     BuildRowPattern(&pattern, row, width);
     /* Rows that the curves are drawn over afterwards are read back: only rows
-       written once and for all are streamed. */
+       written once and for all are streamed. Composing a row pays only when
+       it is streamed: written in place, it costs the same stores without the
+       work buffer's copies, so the rows of smaller images (and of charts too
+       flat for the sweep) are written in place. */
     int streamed = composed && (swept || !curvesLand) && DibStreamed(width, imageHeight);
+    PixelRow* work = streamed ? (PixelRow*)GlobalAllocLocked(bufferBytes) : NULL;
+    if (work == NULL) {
+        streamed = 0;
+    }
     if (!swept && pattern.whole) {
         /* Nothing to add between the rows: the area above and below the zero
            line as runs of whole rows, the zero line between them. */
@@ -530,8 +534,8 @@ static void DrawChartAreaRows(PackedDib* image, int top, int height, int compose
     }
     ChartSweepRows rows = {sweepFirst,           sweepEnd, firstRow, endRow, zeroLands, zeroRow,
                            swept ? &sweep : NULL};
-    if (composed) {
-        WriteComposedRows(image, width, imageHeight, &pattern, &rows, work, streamed);
+    if (streamed) {
+        WriteComposedRows(image, width, imageHeight, &pattern, &rows, work);
     } else {
         WriteRowsInPlace(image, width, imageHeight, &pattern, &rows);
     }

@@ -151,19 +151,21 @@ enum { COLOUR_PERIOD = 3 * STREAM_BLOCK };
 
 void FillRowColour(unsigned char* target, long long pixels, const unsigned char pixel[3],
                    int streamed) {
-    /* The period from each of its three phases, and room for a run shorter
-       than a period after any of them. */
-    unsigned char period[COLOUR_PERIOD + STREAM_BLOCK + 3];
-    for (size_t i = 0; i < sizeof(period); i++) {
-        period[i] = pixel[i % 3];
-    }
     long long bytes = pixels * 3;
     size_t head = BytesToBlock(target);
     if (bytes < (long long)(head + COLOUR_PERIOD)) {
-        for (long long i = 0; i < bytes; i++) {
-            target[i] = pixel[i % 3];
+        for (long long i = 0; i < pixels; i++, target += 3) {
+            target[0] = pixel[0];
+            target[1] = pixel[1];
+            target[2] = pixel[2];
         }
         return;
+    }
+    /* Whole pixels: the period from each of its three phases, and room for
+       a run shorter than a period after any of them. */
+    unsigned char period[COLOUR_PERIOD + 3 * 6];
+    for (size_t i = 0; i < sizeof(period); i += 3) {
+        memcpy(period + i, pixel, 3);
     }
     memcpy(target, period, head);
     target += head;

@@ -609,6 +609,13 @@ static int HaveLabelSurface(HWND window) {
 static void WhitenLabelRows(int columns, int rows) {
     long long stride = DibStride(labelSurfaceWidth, 24);
     unsigned char* row = (unsigned char*)labelSurface.bits;
+    /* Rows as wide as the surface are one block, pad bytes and all (nothing
+       reads those): a tall label of one column would otherwise take a call
+       per row. */
+    if (columns == labelSurfaceWidth) {
+        memset(row, 0xFF, (size_t)(stride * rows));
+        return;
+    }
     for (int j = 0; j < rows; j++, row += stride) {
         memset(row, 0xFF, (size_t)columns * 3);
     }

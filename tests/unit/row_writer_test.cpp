@@ -178,6 +178,8 @@ TEST_F(ChartRowWriter, ComposedRowsAreTheInPlaceRows) {
         {"the row chunk", ROW_CHUNK_PIXELS, 20, &someOffsets},
         {"one pixel past the row chunk", ROW_CHUNK_PIXELS + 1, 20, &someOffsets},
         {"two chunks and a few pixels", 2 * ROW_CHUNK_PIXELS + 7, 24, &someOffsets},
+        /* Day 16's line at column 16 * 31744 / 31 = 16384: a chunk's first. */
+        {"a grid line opening the second chunk", ROW_CHUNK_PIXELS * 31 / 16, 20, &someOffsets},
         {"tall and narrow", 3, 2000, &someOffsets},
         {"odd width", 641, 479, &someOffsets},
     };

@@ -58,8 +58,11 @@ void DibCopyRows(PackedDib* image, int width, int height, long long first, long 
    cache can hold: their rows are written once each with streaming stores,
    which go to memory without reading the lines they fill first. Smaller ones
    are written with ordinary stores, which keep them in the cache for the
-   render's later stages and for the host. A variable, so tests can move it. */
-enum { IMAGE_STREAM_BYTES = 16 << 20 };
+   render's later stages and for the host. The bound sits where streaming
+   starts to pay on the machine measured (render_bench --stream-threshold:
+   slower up to 16.5 MB, even at 17 MB, ahead from 24 MB, a 32 MB L3 shared
+   by all cores). A variable, so tests can move it. */
+enum { IMAGE_STREAM_BYTES = 20 << 20 };
 extern long long imageStreamBytes;
 int DibStreamed(int width, int height);
 

@@ -532,15 +532,19 @@ static void DrawChartAreaRows(PackedDib* image, int top, int height, int compose
                     streamed);
         sweepEnd = sweepFirst;
     }
-    ChartSweepRows rows = {sweepFirst,           sweepEnd, firstRow, endRow, zeroLands, zeroRow,
-                           swept ? &sweep : NULL};
+    ChartSweepRows rows;
+    rows.first = sweepFirst;
+    rows.end = sweepEnd;
+    rows.areaFirst = firstRow;
+    rows.areaEnd = endRow;
+    rows.zeroLands = zeroLands;
+    rows.zeroRow = zeroRow;
+    rows.sweep = swept ? &sweep : NULL;
     if (streamed) {
         WriteComposedRows(image, width, imageHeight, &pattern, &rows, work);
+        FinishStreaming();
     } else {
         WriteRowsInPlace(image, width, imageHeight, &pattern, &rows);
-    }
-    if (streamed) {
-        FinishStreaming();
     }
     if (swept) {
         FreeCurveSweep(&sweep);

@@ -4,6 +4,12 @@
 
    render_bench [--baseline DLL] [--reps N] [--sizes WxH,WxH,...] [--no-first]
                 [--compare]
+   render_bench --stream-threshold [--reps N] [--sizes WxH,...]
+
+   --stream-threshold renders each size with the module's code linked into
+   this program, its rows streamed and written with ordinary stores in turn,
+   then reads the image once as a host would next, to place the size from
+   which streaming pays.
 
    render_bench --picker (on a display) times the colour picker instead: one
    full paint of its surfaces and one step of a drag on the wheel.
@@ -16,6 +22,7 @@
 #define PSAPI_VERSION 2
 #include <windows.h>
 #include <psapi.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -175,6 +182,7 @@ static void StageTimes(HWND window, const Image& image, int width, int height, i
     for (int i = 0; i < 4; i++) {
         out[i] = Summarise(samples[i]).median;
     }
+
     out[4] = (double)fallbacks;
 }
 
@@ -241,6 +249,60 @@ static void RunTable(HWND window, FilterProcFn current, FilterProcFn baseline,
                stages[4], 3 * (width > 0 ? width : 0));
         fflush(stdout);
     }
+}
+
+/* The linked module's render with every image streamed and with none,
+   alternated rep by rep, each followed by one read of the whole image. */
+static void RunStreamThreshold(HWND window, const std::vector<std::pair<int, int>>& sizes,
+                               int repsAsked) {
+    std::string directory = Dir();
+    printf("%-11s %5s %9s | %-24s | %-24s | %-9s | %-17s | %s\n", "size", "reps", "image MB",
+           "streamed ms [p10-p90]", "ordinary ms [p10-p90]", "st/ord", "read after st/ord",
+           "memset");
+    long long saved = imageStreamBytes;
+    for (const auto& size : sizes) {
+        int width = size.first, height = size.second;
+        Image image(width, height);
+        if (image.header == NULL) {
+            printf("%dx%d: no memory for the image\n", width, height);
+            continue;
+        }
+        int reps = repsAsked > 0 ? repsAsked : AutoReps(width, height);
+        std::vector<double> times[2], reads[2], fill;
+        volatile unsigned sink = 0;
+        for (int r = -2; r < reps; r++) {
+            for (int streamed = 0; streamed < 2; streamed++) {
+                imageStreamBytes = streamed ? 0 : LLONG_MAX;
+                double t0 = NowMs();
+                FilterProc(window, (PackedDib*)image.header, 0, directory.c_str());
+                double t1 = NowMs();
+                unsigned sum = 0;
+                const unsigned* words = (const unsigned*)image.Pixels();
+                for (size_t i = 0; i < image.pixelBytes / 4; i += 16) {
+                    sum += words[i];
+                }
+                sink = sink + sum;
+                double t2 = NowMs();
+                if (r >= 0) {
+                    times[streamed].push_back(t1 - t0);
+                    reads[streamed].push_back(t2 - t1);
+                }
+            }
+            double t0 = NowMs();
+            memset(image.Pixels(), r & 0xFF, image.pixelBytes);
+            fill.push_back(NowMs() - t0);
+        }
+        Spread st = Summarise(times[1]), ord = Summarise(times[0]);
+        char sizeText[32];
+        snprintf(sizeText, sizeof(sizeText), "%dx%d", width, height);
+        printf("%-11s %5d %9.1f | %8.3f [%.3f-%.3f] | %8.3f [%.3f-%.3f] | %9.2f | %7.3f / %7.3f | "
+               "%.3f\n",
+               sizeText, reps, (double)image.pixelBytes / 1048576.0, st.median, st.low, st.high,
+               ord.median, ord.low, ord.high, st.median / ord.median, Summarise(reads[1]).median,
+               Summarise(reads[0]).median, Summarise(fill).median);
+        fflush(stdout);
+    }
+    imageStreamBytes = saved;
 }
 
 /* Runs this program again in a child mode and returns its one line of output. */
@@ -586,7 +648,7 @@ int main(int argc, char** argv) {
 
     const char* baselinePath = NULL;
     int reps = 0;
-    bool first = true, compare = false;
+    bool first = true, compare = false, threshold = false;
     std::vector<std::pair<int, int>> sizes = {{600, 400}, {1920, 1080}, {8000, 6000}};
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--baseline") == 0 && i + 1 < argc) {
@@ -605,13 +667,21 @@ int main(int argc, char** argv) {
             first = false;
         } else if (strcmp(argv[i], "--compare") == 0) {
             compare = true;
+        } else if (strcmp(argv[i], "--stream-threshold") == 0) {
+            threshold = true;
         } else {
             fprintf(stderr, "usage: render_bench [--baseline DLL] [--reps N] [--sizes WxH,...] "
-                            "[--no-first] [--compare]\n");
+                            "[--no-first] [--compare] | --stream-threshold\n");
             return 2;
         }
     }
 
+    if (threshold) {
+        HWND window = MakeWindow();
+        RunStreamThreshold(window, sizes, reps);
+        DestroyWindow(window);
+        return 0;
+    }
     std::string dll = ProgramDir() + "vy_bio.dll";
     HMODULE module, baselineModule = NULL;
     FilterProcFn current = LoadPlugin(dll.c_str(), &module);

@@ -46,19 +46,26 @@ void DrawBands(HWND window, PackedDib* image, int width, PixelRow* rowBuffer, in
     BandLabels(&texts, width, b, labels);
     BeginLabels(window, image, labels, (int)std::size(labels));
 
-    DibFillRect(image, 0, width - 1, 0, b, 128, 128, 255, rowBuffer, bufferPixels);
+    /* The fills are streamed in images larger than the cache: what the labels
+       and frames read back of them is a small part of their rows. */
+    int imageWidth = 0, height = 0, bitCount = 0;
+    DibGetInfo(image, &imageWidth, &height, &bitCount);
+    int streamed = DibStreamed(width, height);
+    DibFillRect(image, 0, width - 1, 0, b, 128, 128, 255, rowBuffer, bufferPixels, streamed);
+    FinishStreaming();
     DrawLabelOfSet(window, image, 0);
     DrawLabelOfSet(window, image, 1);
 
     /* The legend fill also covers the second title line's overhang. */
-    DibFillRect(image, 0, width - 1, b, 2 * b, 64, 64, 64, rowBuffer, bufferPixels);
+    DibFillRect(image, 0, width - 1, b, 2 * b, 64, 64, 64, rowBuffer, bufferPixels, streamed);
+    FinishStreaming();
     for (int k = 0; k < 3; k++) {
         DibDrawFrame(image, 2 * k * s + 4, b + 4, 2 * k * s + 2 * s - 4, 2 * b - 4, 255, 255, 255);
     }
     for (int k = 0; k < 3; k++) {
         const ChartCurve* curve = &ChartCurves[k];
         DibFillRect(image, 2 * k * s + 4, 2 * k * s + s - 4, 3 * b / 2, 3 * b / 2 + 1, curve->red,
-                    curve->green, curve->blue, rowBuffer, bufferPixels);
+                    curve->green, curve->blue, rowBuffer, bufferPixels, 0);
         DrawLabelOfSet(window, image, 2 + k);
     }
     EndLabels();

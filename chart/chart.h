@@ -96,10 +96,21 @@ extern long long curveSineFallbacks;
 /* Paints the chart area, rows top to top + height - 1: background, zero line,
    day grid and the three curves of the month shown in BioSettings. */
 void DrawChartArea(PackedDib* image, int top, int height);
+/* The same pixels with every row filled in place and the curve pixels put on
+   it there, never streamed: the plain form DrawChartArea's composed rows are
+   checked against. */
+void DrawChartAreaInPlace(PackedDib* image, int top, int height);
 
 /* The most memory (in bytes) the chart area may take to draw its curves in
    the same sweep as its rows; past it the curves are drawn after the rows. */
 enum { CHART_SWEEP_LIMIT = 4 << 20 };
 extern long long chartSweepLimit;
+
+/* A chart whose area and image rows lie within chartNarrowRows of row 0
+   (at most CHART_NARROW_ROWS, where every difference of rows fits 32 bits)
+   steps its curves' segments in 32-bit arithmetic, others in 64-bit; a
+   variable, so tests can hold both to the same pixels. */
+enum { CHART_NARROW_ROWS = 1 << 29 };
+extern long long chartNarrowRows;
 
 #endif

@@ -171,6 +171,51 @@ static void SegmentPixels(int x, int y, int previousY, int curve, long long firs
     }
 }
 
+long long chartNarrowRows = CHART_NARROW_ROWS;
+
+/* The same pixels as SegmentPixels for a narrow chart, in 32-bit arithmetic,
+   with first and last given as image rows and y, previousY within
+   CHART_NARROW_ROWS of 0. */
+static void NarrowSegmentPixels(int x, int y, int previousY, unsigned curveBits, int first,
+                                int last, int* rowCounts, unsigned* entries) {
+    int dy = previousY - y;
+    int steps = dy < 0 ? -dy : dy;
+    if (steps <= 1) {
+        /* The start point alone, as most segments of a wide chart are. */
+        if (y >= first && y <= last) {
+            if (entries == NULL) {
+                rowCounts[y - first]++;
+            } else {
+                entries[rowCounts[y - first]++] = (unsigned)x | curveBits;
+            }
+        }
+        return;
+    }
+    int step = dy < 0 ? -1 : 1;
+    int lastInColumn = (steps - 1) / 2;
+    int low = step > 0 ? first - y : y - last;
+    int high = step > 0 ? last - y : y - first;
+    int iFirst = low > 0 ? low : 0;
+    int iLast = high < steps - 1 ? high : steps - 1;
+    /* Two runs of rows: those in column x, then those in x - 1. */
+    int split = lastInColumn < iLast ? lastInColumn : iLast;
+    int inColumn = split >= iFirst ? split - iFirst + 1 : 0;
+    int runs[2] = {inColumn, iLast - iFirst + 1 - inColumn};
+    unsigned columns[2] = {(unsigned)x | curveBits, (unsigned)(x - 1) | curveBits};
+    int row = y + iFirst * step - first;
+    for (int part = 0; part < 2; part++) {
+        if (entries == NULL) {
+            for (int k = 0; k < runs[part]; k++, row += step) {
+                rowCounts[row]++;
+            }
+            continue;
+        }
+        for (int k = 0; k < runs[part]; k++, row += step) {
+            entries[rowCounts[row]++] = columns[part];
+        }
+    }
+}
+
 /* Curve rows and per-row pixel lists for drawing the curves while the sweep
    has their rows at hand. */
 struct CurveSweep {
@@ -180,6 +225,27 @@ struct CurveSweep {
     int* rowStarts;        /* per row from first: index of its first entry */
     unsigned* entries;     /* column | curve << 30, per row in drawing order */
 };
+
+/* Every segment of the three curves, counted or stored by rows. */
+static void AllSegmentPixels(const CurveSweep* sweep, int width, int narrow, int* rowCounts,
+                             unsigned* entries) {
+    for (int c = 0; c < CURVE_COUNT; c++) {
+        const int* rows = sweep->rows + (size_t)c * width;
+        unsigned curveBits = (unsigned)c << 30;
+        if (narrow) {
+            int first = (int)sweep->first, last = (int)sweep->last;
+            for (int x = 1; x < sweep->columns[c]; x++) {
+                NarrowSegmentPixels(x, rows[x], rows[x - 1], curveBits, first, last, rowCounts,
+                                    entries);
+            }
+            continue;
+        }
+        for (int x = 1; x < sweep->columns[c]; x++) {
+            SegmentPixels(x, rows[x], rows[x - 1], c, sweep->first, sweep->last, rowCounts,
+                          entries);
+        }
+    }
+}
 
 static void FreeCurveSweep(CurveSweep* sweep) {
     GlobalFreeLocked(sweep->entries);
@@ -209,14 +275,15 @@ static int PrepareCurveSweep(CurveSweep* sweep, const CurveRowsRequest requests[
         CurveRows(&requests[c], 0, columns, sweep->rows + (size_t)c * width);
         sweep->columns[c] = columns;
     }
+    /* Every curve row lies between top and top + height; with those and the
+       image's rows near 0, the segments are stepped in 32 bits. */
+    long long top = requests[0].top, end = top + requests[0].height;
+    long long bound =
+        chartNarrowRows < CHART_NARROW_ROWS ? chartNarrowRows : (long long)CHART_NARROW_ROWS;
+    int narrow = top > -bound && top < bound && end > -bound && end < bound && sweep->last < bound;
     /* Counted per row, then turned into each row's start. */
     int* counts = sweep->rowStarts;
-    for (int c = 0; c < CURVE_COUNT; c++) {
-        const int* rows = sweep->rows + (size_t)c * width;
-        for (int x = 1; x < sweep->columns[c]; x++) {
-            SegmentPixels(x, rows[x], rows[x - 1], c, sweep->first, sweep->last, counts, NULL);
-        }
-    }
+    AllSegmentPixels(sweep, width, narrow, counts, NULL);
     long long total = 0;
     long long rowCount = sweep->last - sweep->first + 1;
     long long entryLimit = (chartSweepLimit - rowsBytes - countBytes) / (long long)sizeof(unsigned);
@@ -237,13 +304,7 @@ static int PrepareCurveSweep(CurveSweep* sweep, const CurveRowsRequest requests[
     }
     /* Stored through the starts as cursors, which leaves each at its row's
        end, that is the next row's start; shifting them back restores them. */
-    for (int c = 0; c < CURVE_COUNT; c++) {
-        const int* rows = sweep->rows + (size_t)c * width;
-        for (int x = 1; x < sweep->columns[c]; x++) {
-            SegmentPixels(x, rows[x], rows[x - 1], c, sweep->first, sweep->last, counts,
-                          sweep->entries);
-        }
-    }
+    AllSegmentPixels(sweep, width, narrow, counts, sweep->entries);
     for (long long r = rowCount; r > 0; r--) {
         counts[r] = counts[r - 1];
     }
@@ -251,7 +312,132 @@ static int PrepareCurveSweep(CurveSweep* sweep, const CurveRowsRequest requests[
     return 1;
 }
 
-void DrawChartArea(PackedDib* image, int top, int height) {
+/* The curve pixels of one row, in drawing order, written where they fall. */
+static void PutCurvePixels(unsigned char* pixels, const unsigned* entries, int count) {
+    for (int e = 0; e < count; e++) {
+        unsigned entry = entries[e];
+        const ChartCurve* curve = &ChartCurves[entry >> 30];
+        unsigned char* pixel = pixels + 3 * (size_t)(entry & 0x3FFFFFFFu);
+        pixel[0] = (unsigned char)curve->blue;
+        pixel[1] = (unsigned char)curve->green;
+        pixel[2] = (unsigned char)curve->red;
+    }
+}
+
+/* The rows a sweep writes from y = end - 1 down to first: where each row's
+   base is, and its curve pixels. */
+struct ChartSweepRows {
+    long long first, end;         /* rows to visit */
+    long long areaFirst, areaEnd; /* rows of the area inside the image */
+    int zeroLands;
+    long long zeroRow;
+    const CurveSweep* sweep; /* null when the curves are not in the sweep */
+};
+
+static void RowEntries(const ChartSweepRows* rows, long long y, const unsigned** entries,
+                       int* count) {
+    const CurveSweep* sweep = rows->sweep;
+    *entries = NULL;
+    *count = 0;
+    if (sweep != NULL && y >= sweep->first && y <= sweep->last) {
+        long long r = y - sweep->first;
+        *entries = sweep->entries + sweep->rowStarts[r];
+        *count = sweep->rowStarts[r + 1] - sweep->rowStarts[r];
+    }
+}
+
+/* The plain writer: each row filled in place, then its curve pixels put on
+   it. The composed writer below must write exactly these bytes. */
+static void WriteRowsInPlace(PackedDib* image, int width, int imageHeight,
+                             const ChartRowPattern* pattern, const ChartSweepRows* rows) {
+    for (long long y = rows->end - 1; y >= rows->first; y--) {
+        int inArea = y >= rows->areaFirst && y < rows->areaEnd;
+        unsigned char* pixels = DibRowAddress(image, width, imageHeight, y);
+        if (rows->zeroLands && y == rows->zeroRow) {
+            PutChartRow(pixels, width, pattern, 1, inArea);
+        } else if (inArea) {
+            PutChartRow(pixels, width, pattern, 0, 1);
+        }
+        const unsigned* entries = NULL;
+        int count = 0;
+        RowEntries(rows, y, &entries, &count);
+        PutCurvePixels(pixels, entries, count);
+    }
+}
+
+/* The composed writer: each row made in a work buffer that stays in the
+   cache (its base, the grid, its curve pixels) and streamed to the image
+   once, a chunk of the buffer's width at a time.
+   The work buffer starts as a copy of the pattern's background and is put
+   back to it after each chunk, by the pixels that chunk changed. */
+static void WriteComposedRows(PackedDib* image, int width, int imageHeight,
+                              const ChartRowPattern* pattern, const ChartSweepRows* rows,
+                              PixelRow* work) {
+    const PixelRow* background = pattern->background;
+    int chunk = pattern->patternPixels;
+    memcpy(work, background, (size_t)chunk * 3);
+    for (long long y = rows->end - 1; y >= rows->first; y--) {
+        int inArea = y >= rows->areaFirst && y < rows->areaEnd;
+        int zero = rows->zeroLands && y == rows->zeroRow;
+        unsigned char* pixels = DibRowAddress(image, width, imageHeight, y);
+        const unsigned* entries = NULL;
+        int count = 0;
+        RowEntries(rows, y, &entries, &count);
+        if (!zero && !inArea) {
+            /* Curve pixels alone, over the image's own row. */
+            PutCurvePixels(pixels, entries, count);
+            continue;
+        }
+        /* The grid is in the background of a whole row; the zero line gets it
+           only inside the area. */
+        int withGrid = zero ? inArea : !pattern->whole;
+        for (int c0 = 0; c0 < width; c0 += chunk) {
+            int n = width - c0 < chunk ? width - c0 : chunk;
+            unsigned c1 = (unsigned)(c0 + n);
+            if (zero) {
+                memset(work, ZERO_LINE_GREY, (size_t)n * 3);
+            }
+            for (int g = 0; withGrid && g < pattern->gridCount; g++) {
+                unsigned x = (unsigned)pattern->gridColumns[g];
+                if (x >= (unsigned)c0 && x < c1) {
+                    memset(work + 3 * (size_t)(x - c0), pattern->gridLevels[g], 3);
+                }
+            }
+            for (int e = 0; e < count; e++) {
+                unsigned entry = entries[e];
+                unsigned x = entry & 0x3FFFFFFFu;
+                if (x >= (unsigned)c0 && x < c1) {
+                    const ChartCurve* curve = &ChartCurves[entry >> 30];
+                    unsigned char* pixel = work + 3 * (size_t)(x - c0);
+                    pixel[0] = (unsigned char)curve->blue;
+                    pixel[1] = (unsigned char)curve->green;
+                    pixel[2] = (unsigned char)curve->red;
+                }
+            }
+            WriteRowBytes(pixels + 3 * (size_t)c0, work, (size_t)n * 3, 1);
+            if (zero) {
+                memcpy(work, background, (size_t)n * 3);
+                continue;
+            }
+            for (int g = 0; withGrid && g < pattern->gridCount; g++) {
+                unsigned x = (unsigned)pattern->gridColumns[g];
+                if (x >= (unsigned)c0 && x < c1) {
+                    memcpy(work + 3 * (size_t)(x - c0), background + 3 * (size_t)(x - c0), 3);
+                }
+            }
+            for (int e = 0; e < count; e++) {
+                unsigned x = entries[e] & 0x3FFFFFFFu;
+                if (x >= (unsigned)c0 && x < c1) {
+                    memcpy(work + 3 * (size_t)(x - c0), background + 3 * (size_t)(x - c0), 3);
+                }
+            }
+        }
+    }
+}
+
+/* The chart area by either row writer: composed (the render's) or in place
+   (its oracle). */
+static void DrawChartAreaRows(PackedDib* image, int top, int height, int composed) {
     if (image == NULL) {
         return;
     }
@@ -261,7 +447,8 @@ void DrawChartArea(PackedDib* image, int top, int height) {
     if (width <= 0) {
         return;
     }
-    PixelRow* row = (PixelRow*)GlobalAllocLocked((long long)RowChunkPixels(width) * 3);
+    long long bufferBytes = (long long)RowChunkPixels(width) * 3;
+    PixelRow* row = (PixelRow*)GlobalAllocLocked(bufferBytes);
     if (row == NULL) {
         return;
     }
@@ -320,39 +507,44 @@ void DrawChartArea(PackedDib* image, int top, int height) {
     }
     ChartRowPattern pattern;
     BuildRowPattern(&pattern, row, width);
+    /* Rows that the curves are drawn over afterwards are read back: only rows
+       written once and for all are streamed. Composing a row pays only when
+       it is streamed: written in place, it costs the same stores without the
+       work buffer's copies, so the rows of smaller images (and of charts too
+       flat for the sweep) are written in place. */
+    int streamed = composed && (swept || !curvesLand) && DibStreamed(width, imageHeight);
+    PixelRow* work = streamed ? (PixelRow*)GlobalAllocLocked(bufferBytes) : NULL;
+    if (work == NULL) {
+        streamed = 0;
+    }
     if (!swept && pattern.whole) {
         /* Nothing to add between the rows: the area above and below the zero
            line as runs of whole rows, the zero line between them. */
         long long below = zeroLands && zeroRow + 1 > firstRow ? zeroRow + 1 : firstRow;
         long long above = !zeroLands ? firstRow : zeroRow < endRow ? zeroRow : endRow;
-        DibCopyRows(image, width, imageHeight, below, endRow, row, pattern.patternPixels);
+        DibCopyRows(image, width, imageHeight, below, endRow, row, pattern.patternPixels, streamed);
         if (zeroLands) {
             int inArea = zeroRow >= firstRow && zeroRow < endRow;
             PutChartRow(DibRowAddress(image, width, imageHeight, zeroRow), width, &pattern, 1,
                         inArea);
         }
-        DibCopyRows(image, width, imageHeight, firstRow, above, row, pattern.patternPixels);
+        DibCopyRows(image, width, imageHeight, firstRow, above, row, pattern.patternPixels,
+                    streamed);
         sweepEnd = sweepFirst;
     }
-    for (long long y = sweepEnd - 1; y >= sweepFirst; y--) {
-        int inArea = y >= firstRow && y < endRow;
-        unsigned char* pixels = DibRowAddress(image, width, imageHeight, y);
-        if (zeroLands && y == zeroRow) {
-            PutChartRow(pixels, width, &pattern, 1, inArea);
-        } else if (inArea) {
-            PutChartRow(pixels, width, &pattern, 0, 1);
-        }
-        if (swept && y >= sweep.first && y <= sweep.last) {
-            long long r = y - sweep.first;
-            for (int e = sweep.rowStarts[r]; e < sweep.rowStarts[r + 1]; e++) {
-                unsigned entry = sweep.entries[e];
-                const ChartCurve* curve = &ChartCurves[entry >> 30];
-                unsigned char* pixel = pixels + 3 * (size_t)(entry & 0x3FFFFFFFu);
-                pixel[0] = (unsigned char)curve->blue;
-                pixel[1] = (unsigned char)curve->green;
-                pixel[2] = (unsigned char)curve->red;
-            }
-        }
+    ChartSweepRows rows;
+    rows.first = sweepFirst;
+    rows.end = sweepEnd;
+    rows.areaFirst = firstRow;
+    rows.areaEnd = endRow;
+    rows.zeroLands = zeroLands;
+    rows.zeroRow = zeroRow;
+    rows.sweep = swept ? &sweep : NULL;
+    if (streamed) {
+        WriteComposedRows(image, width, imageHeight, &pattern, &rows, work);
+        FinishStreaming();
+    } else {
+        WriteRowsInPlace(image, width, imageHeight, &pattern, &rows);
     }
     if (swept) {
         FreeCurveSweep(&sweep);
@@ -362,5 +554,14 @@ void DrawChartArea(PackedDib* image, int top, int height) {
             DrawCurve(image, width, imageHeight, &requests[c], columns, row, pattern.patternPixels);
         }
     }
+    GlobalFreeLocked(work);
     GlobalFreeLocked(row);
+}
+
+void DrawChartArea(PackedDib* image, int top, int height) {
+    DrawChartAreaRows(image, top, height, 1);
+}
+
+void DrawChartAreaInPlace(PackedDib* image, int top, int height) {
+    DrawChartAreaRows(image, top, height, 0);
 }

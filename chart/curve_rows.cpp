@@ -1,3 +1,5 @@
+#include <emmintrin.h>
+
 #include "chart.h"
 #include "../image/crt_math.h"
 
@@ -80,9 +82,13 @@ int CurveColumnCount(int width, int monthLength) {
     return high;
 }
 
-/* The row a curve value gives, in the chart's own arithmetic. */
+/* The row a curve value gives, in the chart's own arithmetic. The product
+   lies within half the height of 0, so its truncation fits 32 bits: the
+   conversion to int truncates it exactly as one to long long would, with
+   one SSE2 instruction where the 64-bit one goes through the x87 unit and
+   two changes of its control word. */
 static long long RowOfValue(double sine, int top, int height) {
-    return (long long)(-sine * height * 0.5) + height / 2 + (long long)top;
+    return (long long)(int)(-sine * height * 0.5) + height / 2 + (long long)top;
 }
 
 /* The rows that every runtime sine within `reach` of the fast value s can
@@ -100,19 +106,104 @@ static void RowRange(double s, double reach, int top, int height, long long* low
    not settled at once. */
 enum { CURVE_LEAF_COLUMNS = 16 };
 
+static void SettleColumn(const CurveRowsRequest* request, int x, int* row) {
+    double a = CurveArgument(request->width, request->phase, request->curve, x);
+    double s = 0;
+    long long low = 0, high = 1;
+    if (FastSine(a, &s)) {
+        RowRange(s, CURVE_SINE_BOUND, request->top, request->height, &low, &high);
+    }
+    if (low != high) {
+        curveSineFallbacks++;
+        low = RowOfValue(CrtSin(a), request->top, request->height);
+    }
+    *row = (int)low;
+}
+
+/* Lanes of 64 bits whose 32-bit k (in the low half of `k`) has `bit` set. */
+static __m128d LanesWithBit(__m128i k, int bit) {
+    __m128i wide = _mm_shuffle_epi32(k, _MM_SHUFFLE(1, 1, 0, 0));
+    __m128i bits = _mm_and_si128(wide, _mm_set1_epi32(bit));
+    return _mm_castsi128_pd(_mm_cmpeq_epi32(bits, _mm_set1_epi32(bit)));
+}
+
+/* The truncation of -value * height * 0.5 in each lane, as RowOfValue takes it. */
+static __m128i TruncatedRows(__m128d value, __m128d height) {
+    __m128d negated = _mm_xor_pd(value, _mm_set1_pd(-0.0));
+    return _mm_cvttpd_epi32(_mm_mul_pd(_mm_mul_pd(negated, height), _mm_set1_pd(0.5)));
+}
+
+/* Columns x and x + 1 settled together: the arithmetic of CurveArgument,
+   FastSine and RowRange in the two lanes of SSE2 registers, operation for
+   operation, so each lane rounds as the scalar code does. Non-zero, with the
+   rows, when both columns lie in the fast sine's domain and its bound leaves
+   each one row; zero says nothing. */
+static int SettleColumnPair(const CurveRowsRequest* request, int x, int rows[2]) {
+    __m128d columns = _mm_set_pd((double)(x + 1), (double)x);
+    __m128d t = _mm_mul_pd(_mm_div_pd(columns, _mm_set1_pd((double)(request->width - 1))),
+                           _mm_set1_pd(31.0));
+    __m128d a = _mm_mul_pd(_mm_add_pd(_mm_set1_pd((double)request->phase), t),
+                           _mm_set1_pd(request->curve->step));
+    __m128d inside = _mm_and_pd(_mm_cmpgt_pd(a, _mm_set1_pd(-FAST_SINE_DOMAIN)),
+                                _mm_cmplt_pd(a, _mm_set1_pd(FAST_SINE_DOMAIN)));
+    if (_mm_movemask_pd(inside) != 3) {
+        return 0;
+    }
+    __m128d kf = _mm_mul_pd(a, _mm_set1_pd(TWO_OVER_PI));
+    __m128d nonNegative = _mm_cmpge_pd(kf, _mm_setzero_pd());
+    __m128d half = _mm_or_pd(_mm_and_pd(nonNegative, _mm_set1_pd(0.5)),
+                             _mm_andnot_pd(nonNegative, _mm_set1_pd(-0.5)));
+    __m128i k = _mm_cvttpd_epi32(_mm_add_pd(kf, half));
+    __m128d kd = _mm_cvtepi32_pd(k);
+    __m128d r = _mm_sub_pd(_mm_sub_pd(a, _mm_mul_pd(kd, _mm_set1_pd(PIO2_HI))),
+                           _mm_mul_pd(kd, _mm_set1_pd(PIO2_LO)));
+    __m128d z = _mm_mul_pd(r, r);
+    __m128d c = _mm_add_pd(_mm_set1_pd(C14), _mm_mul_pd(z, _mm_set1_pd(C16)));
+    c = _mm_add_pd(_mm_set1_pd(C12), _mm_mul_pd(z, c));
+    c = _mm_add_pd(_mm_set1_pd(C10), _mm_mul_pd(z, c));
+    c = _mm_add_pd(_mm_set1_pd(C8), _mm_mul_pd(z, c));
+    c = _mm_add_pd(_mm_set1_pd(C6), _mm_mul_pd(z, c));
+    c = _mm_add_pd(_mm_set1_pd(C4), _mm_mul_pd(z, c));
+    __m128d cosine = _mm_add_pd(_mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(_mm_set1_pd(0.5), z)),
+                                _mm_mul_pd(_mm_mul_pd(z, z), c));
+    __m128d p = _mm_add_pd(_mm_set1_pd(S13), _mm_mul_pd(z, _mm_set1_pd(S15)));
+    p = _mm_add_pd(_mm_set1_pd(S11), _mm_mul_pd(z, p));
+    p = _mm_add_pd(_mm_set1_pd(S9), _mm_mul_pd(z, p));
+    p = _mm_add_pd(_mm_set1_pd(S7), _mm_mul_pd(z, p));
+    p = _mm_add_pd(_mm_set1_pd(S5), _mm_mul_pd(z, p));
+    p = _mm_add_pd(_mm_set1_pd(S3), _mm_mul_pd(z, p));
+    __m128d sine = _mm_add_pd(r, _mm_mul_pd(_mm_mul_pd(r, z), p));
+    __m128d odd = LanesWithBit(k, 1);
+    __m128d value = _mm_or_pd(_mm_and_pd(odd, cosine), _mm_andnot_pd(odd, sine));
+    value = _mm_xor_pd(value, _mm_and_pd(LanesWithBit(k, 2), _mm_set1_pd(-0.0)));
+    /* RowRange: the value moved by the bound, kept within [-1, 1]. */
+    __m128d bound = _mm_set1_pd(CURVE_SINE_BOUND);
+    __m128d lowValue = _mm_max_pd(_mm_sub_pd(value, bound), _mm_set1_pd(-1.0));
+    __m128d highValue = _mm_min_pd(_mm_add_pd(value, bound), _mm_set1_pd(1.0));
+    __m128d height = _mm_set1_pd((double)request->height);
+    __m128i lowRows = TruncatedRows(highValue, height);
+    __m128i highRows = TruncatedRows(lowValue, height);
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi32(lowRows, highRows)) & 0xFF) != 0xFF) {
+        return 0;
+    }
+    /* The sum RowOfValue makes in 64 bits, kept to its low 32 as the cast to
+       int keeps it. */
+    unsigned offset = (unsigned)(request->height / 2) + (unsigned)request->top;
+    rows[0] = (int)((unsigned)_mm_cvtsi128_si32(lowRows) + offset);
+    rows[1] = (int)((unsigned)_mm_cvtsi128_si32(_mm_srli_si128(lowRows, 4)) + offset);
+    return 1;
+}
+
 static void SettleColumns(const CurveRowsRequest* request, int x0, int x1, int* rows) {
-    for (int x = x0; x < x1; x++) {
-        double a = CurveArgument(request->width, request->phase, request->curve, x);
-        double s = 0;
-        long long low = 0, high = 1;
-        if (FastSine(a, &s)) {
-            RowRange(s, CURVE_SINE_BOUND, request->top, request->height, &low, &high);
+    int x = x0;
+    for (; x + 1 < x1; x += 2) {
+        if (!SettleColumnPair(request, x, rows + (x - x0))) {
+            SettleColumn(request, x, rows + (x - x0));
+            SettleColumn(request, x + 1, rows + (x + 1 - x0));
         }
-        if (low != high) {
-            curveSineFallbacks++;
-            low = RowOfValue(CrtSin(a), request->top, request->height);
-        }
-        rows[x - x0] = (int)low;
+    }
+    for (; x < x1; x++) {
+        SettleColumn(request, x, rows + (x - x0));
     }
 }
 

@@ -1,4 +1,6 @@
+#include <emmintrin.h>
 #include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "dib.h"
@@ -99,8 +101,105 @@ void CopyPattern(unsigned char* target, long long pixels, const PixelRow* patter
     }
 }
 
+long long imageStreamBytes = IMAGE_STREAM_BYTES;
+
+int DibStreamed(int width, int height) {
+    return width > 0 && height > 0 && DibStride(width, 24) * height >= imageStreamBytes;
+}
+
+/* Runs shorter than this after the target's first 16-byte boundary are copied
+   with ordinary stores: a streamed line that is only partly written costs a
+   partial write to memory. */
+enum { STREAM_MIN_BYTES = 64, STREAM_BLOCK = 16 };
+
+static size_t BytesToBlock(const unsigned char* target) {
+    return (STREAM_BLOCK - ((uintptr_t)target & (STREAM_BLOCK - 1))) & (STREAM_BLOCK - 1);
+}
+
+void WriteRowBytes(unsigned char* target, const unsigned char* source, size_t bytes, int streamed) {
+    size_t head = BytesToBlock(target);
+    if (!streamed || bytes < head + STREAM_MIN_BYTES) {
+        memcpy(target, source, bytes);
+        return;
+    }
+    memcpy(target, source, head);
+    target += head;
+    source += head;
+    bytes -= head;
+    for (; bytes >= 4 * STREAM_BLOCK; bytes -= 4 * STREAM_BLOCK) {
+        __m128i a = _mm_loadu_si128((const __m128i*)source);
+        __m128i b = _mm_loadu_si128((const __m128i*)(source + STREAM_BLOCK));
+        __m128i c = _mm_loadu_si128((const __m128i*)(source + 2 * STREAM_BLOCK));
+        __m128i d = _mm_loadu_si128((const __m128i*)(source + 3 * STREAM_BLOCK));
+        _mm_stream_si128((__m128i*)target, a);
+        _mm_stream_si128((__m128i*)(target + STREAM_BLOCK), b);
+        _mm_stream_si128((__m128i*)(target + 2 * STREAM_BLOCK), c);
+        _mm_stream_si128((__m128i*)(target + 3 * STREAM_BLOCK), d);
+        target += 4 * STREAM_BLOCK;
+        source += 4 * STREAM_BLOCK;
+    }
+    for (; bytes >= STREAM_BLOCK; bytes -= STREAM_BLOCK) {
+        _mm_stream_si128((__m128i*)target, _mm_loadu_si128((const __m128i*)source));
+        target += STREAM_BLOCK;
+        source += STREAM_BLOCK;
+    }
+    memcpy(target, source, bytes);
+}
+
+/* A colour's bytes repeat every 3; with 16-byte stores, every 48. */
+enum { COLOUR_PERIOD = 3 * STREAM_BLOCK };
+
+void FillRowColour(unsigned char* target, long long pixels, const unsigned char pixel[3],
+                   int streamed) {
+    long long bytes = pixels * 3;
+    size_t head = BytesToBlock(target);
+    if (bytes < (long long)(head + COLOUR_PERIOD)) {
+        for (long long i = 0; i < pixels; i++, target += 3) {
+            target[0] = pixel[0];
+            target[1] = pixel[1];
+            target[2] = pixel[2];
+        }
+        return;
+    }
+    /* Whole pixels: the period from each of its three phases, and room for
+       a run shorter than a period after any of them. */
+    unsigned char period[COLOUR_PERIOD + 3 * 6];
+    for (size_t i = 0; i < sizeof(period); i += 3) {
+        memcpy(period + i, pixel, 3);
+    }
+    memcpy(target, period, head);
+    target += head;
+    bytes -= head;
+    /* Every store lands on a 16-byte boundary, and every period starts at the
+       same phase of the colour. */
+    const unsigned char* phased = period + head % 3;
+    __m128i a = _mm_loadu_si128((const __m128i*)phased);
+    __m128i b = _mm_loadu_si128((const __m128i*)(phased + STREAM_BLOCK));
+    __m128i c = _mm_loadu_si128((const __m128i*)(phased + 2 * STREAM_BLOCK));
+    if (streamed) {
+        for (; bytes >= COLOUR_PERIOD; bytes -= COLOUR_PERIOD) {
+            _mm_stream_si128((__m128i*)target, a);
+            _mm_stream_si128((__m128i*)(target + STREAM_BLOCK), b);
+            _mm_stream_si128((__m128i*)(target + 2 * STREAM_BLOCK), c);
+            target += COLOUR_PERIOD;
+        }
+    } else {
+        for (; bytes >= COLOUR_PERIOD; bytes -= COLOUR_PERIOD) {
+            _mm_store_si128((__m128i*)target, a);
+            _mm_store_si128((__m128i*)(target + STREAM_BLOCK), b);
+            _mm_store_si128((__m128i*)(target + 2 * STREAM_BLOCK), c);
+            target += COLOUR_PERIOD;
+        }
+    }
+    memcpy(target, phased, (size_t)bytes);
+}
+
+void FinishStreaming(void) {
+    _mm_sfence();
+}
+
 void DibCopyRows(PackedDib* image, int width, int height, long long first, long long end,
-                 const PixelRow* row, int rowPixels) {
+                 const PixelRow* row, int rowPixels, int streamed) {
     if (first >= end) {
         return;
     }
@@ -119,12 +218,22 @@ void DibCopyRows(PackedDib* image, int width, int height, long long first, long 
         return;
     }
     for (long long y = end - 1; y >= first; y--) {
-        CopyPattern(DibRowAddress(image, width, height, y), width, row, rowPixels);
+        unsigned char* target = DibRowAddress(image, width, height, y);
+        if (!streamed) {
+            CopyPattern(target, width, row, rowPixels);
+            continue;
+        }
+        for (long long left = width; left > 0;) {
+            long long n = left < rowPixels ? left : rowPixels;
+            WriteRowBytes(target, row, (size_t)n * 3, 1);
+            target += n * 3;
+            left -= n;
+        }
     }
 }
 
 void DibFillRect(PackedDib* image, int x0, int x1, int firstRow, int endRow, int red, int green,
-                 int blue, PixelRow* buffer, int bufferPixels) {
+                 int blue, PixelRow* buffer, int bufferPixels, int streamed) {
     if (image == NULL) {
         return;
     }
@@ -140,8 +249,14 @@ void DibFillRect(PackedDib* image, int x0, int x1, int firstRow, int endRow, int
     long long span = right - left + 1;
     int filled = span < bufferPixels ? (int)span : bufferPixels;
     FillPixelRow(buffer, filled, red, green, blue);
+    if (span == width && width > 1) {
+        for (long long y = end - 1; y >= first; y--) {
+            FillRowColour(DibRowAddress(image, width, height, y), width, buffer, streamed);
+        }
+        return;
+    }
     if (span == width) {
-        DibCopyRows(image, width, height, first, end, buffer, filled);
+        DibCopyRows(image, width, height, first, end, buffer, filled, 0);
         return;
     }
     for (long long y = end - 1; y >= first; y--) {

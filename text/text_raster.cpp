@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <emmintrin.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -184,9 +185,9 @@ static int FillTextSurface(HDC memDC, int width, int height, COLORREF colour) {
     return 1;
 }
 
-/* A surface compatible with a device context the caller holds. */
-static int MakeTextSurface(HDC windowDC, int width, int height, TextSurface* surface,
-                           COLORREF backColour) {
+/* A surface compatible with a device context the caller holds, its pixels
+   as the system made them. */
+static int MakeBareSurface(HDC windowDC, int width, int height, TextSurface* surface) {
     surface->memDC = CreateCompatibleDC(windowDC);
     if (surface->memDC == NULL) {
         return 0;
@@ -197,7 +198,14 @@ static int MakeTextSurface(HDC windowDC, int width, int height, TextSurface* sur
         return 0;
     }
     surface->oldBitmap = SelectObject(surface->memDC, surface->bitmap);
+    return 1;
+}
 
+static int MakeTextSurface(HDC windowDC, int width, int height, TextSurface* surface,
+                           COLORREF backColour) {
+    if (!MakeBareSurface(windowDC, width, height, surface)) {
+        return 0;
+    }
     /* An unfilled surface would read as solid ink, so no brush means no surface. */
     if (!FillTextSurface(surface->memDC, width, height, backColour)) {
         ReleaseTextSurface(surface);
@@ -267,8 +275,64 @@ enum { LABEL_RUN_LIMIT = 256, LABEL_INK_MARGIN = 2 };
 /* The most a label's surface holds at once (in bytes of rows). */
 enum { LABEL_SLICE_BYTES = 1024 * 1024 };
 
-/* Eight pixels tested together for plain background: three 64-bit words. */
-enum { BLEND_RUN_BYTES = 24 };
+/* Sixteen pixels taken together: three 16-byte vectors, one period of the
+   colour's bytes. */
+enum { BLEND_GROUP_PIXELS = 16, BLEND_GROUP_BYTES = 3 * BLEND_GROUP_PIXELS };
+
+/* One byte of the mix for 16-bit lanes: (colour * (255 - c) + c * old) / 255.
+   The sum is at most 255 * 255, and (x + 1 + (x >> 8)) >> 8 is x / 255 for
+   every x up to 65535, so the lanes give the division's exact quotient. */
+static __m128i MixLanes(__m128i colour, __m128i coverage, __m128i old) {
+    __m128i all = _mm_set1_epi16(255);
+    __m128i x = _mm_add_epi16(_mm_mullo_epi16(colour, _mm_sub_epi16(all, coverage)),
+                              _mm_mullo_epi16(coverage, old));
+    x = _mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8));
+    return _mm_srli_epi16(x, 8);
+}
+
+static __m128i MixBytes(__m128i colour, __m128i coverage, __m128i old) {
+    __m128i zero = _mm_setzero_si128();
+    __m128i low = MixLanes(_mm_unpacklo_epi8(colour, zero), _mm_unpacklo_epi8(coverage, zero),
+                           _mm_unpacklo_epi8(old, zero));
+    __m128i high = MixLanes(_mm_unpackhi_epi8(colour, zero), _mm_unpackhi_epi8(coverage, zero),
+                            _mm_unpackhi_epi8(old, zero));
+    return _mm_packus_epi16(low, high);
+}
+
+/* The red bytes of a group's three vectors: in vector k, the bytes whose
+   place in the group leaves 2 when divided by 3. */
+static __m128i RedBytes(__m128i bytes, int k) {
+    static const unsigned char masks[3][16] = {
+        {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0},
+        {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0},
+        {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255},
+    };
+    return _mm_and_si128(bytes, _mm_loadu_si128((const __m128i*)masks[k]));
+}
+
+/* Each pixel's red byte given to its blue and green bytes, the one or two
+   bytes before it; a pixel whose red byte opens the next vector takes it
+   from there. */
+static __m128i SpreadRed(__m128i red, __m128i nextRed) {
+    __m128i spread =
+        _mm_or_si128(red, _mm_or_si128(_mm_srli_si128(red, 1), _mm_srli_si128(red, 2)));
+    return _mm_or_si128(spread,
+                        _mm_or_si128(_mm_slli_si128(nextRed, 14), _mm_slli_si128(nextRed, 15)));
+}
+
+/* Sixteen pixels of ink mixed into the target: each pixel's red byte of
+   coverage given to its three bytes, then the mix of every byte at once (at
+   255 the byte stays, at 0 it takes the colour, as the pixel rule says). */
+static void BlendGroup(unsigned char* target, __m128i a, __m128i b, __m128i c,
+                       const __m128i colour[3]) {
+    __m128i red[3] = {RedBytes(a, 0), RedBytes(b, 1), RedBytes(c, 2)};
+    __m128i coverage[3] = {SpreadRed(red[0], red[1]), SpreadRed(red[1], red[2]),
+                           SpreadRed(red[2], _mm_setzero_si128())};
+    for (int k = 0; k < 3; k++) {
+        __m128i old = _mm_loadu_si128((const __m128i*)(target + 16 * k));
+        _mm_storeu_si128((__m128i*)(target + 16 * k), MixBytes(colour[k], coverage[k], old));
+    }
+}
 
 void BlendCoverage(PackedDib* image, const unsigned char* topRow, long long stride, int width,
                    int height, long long left, long long top, int red, int green, int blue) {
@@ -291,33 +355,45 @@ void BlendCoverage(PackedDib* image, const unsigned char* topRow, long long stri
     long long imageStride = DibStride(imageWidth, 24);
     unsigned char* imageTop =
         (unsigned char*)image + DIB_HEADER_SIZE + ((long long)imageHeight - 1) * imageStride;
-    unsigned char fullRun[BLEND_RUN_BYTES];
-    FillPixelRow(fullRun, BLEND_RUN_BYTES / 3, red, green, blue);
     /* Each row's span is at most the coverage width, so it fits an int. */
     int spanBytes = (int)(endColumn - firstColumn) * 3;
+    unsigned char fullRun[BLEND_GROUP_BYTES];
+    FillPixelRow(fullRun, BLEND_GROUP_PIXELS, red, green, blue);
+    __m128i full[3];
+    for (int k = 0; k < 3; k++) {
+        full[k] = _mm_loadu_si128((const __m128i*)(fullRun + 16 * k));
+    }
+    /* The lanes hold the colour's bytes: a channel outside 0 to 255 mixes
+       by the pixel rule alone, whose sums use its whole value. */
+    int grouped = red >= 0 && red <= 255 && green >= 0 && green <= 255 && blue >= 0 && blue <= 255;
+    int groupBytes = grouped ? BLEND_GROUP_BYTES : spanBytes + 1;
+    __m128i ones = _mm_set1_epi8((char)0xFF), zero = _mm_setzero_si128();
     for (long long j = firstRow; j < endRow; j++) {
         const unsigned char* source = topRow + j * stride + 3 * firstColumn;
         const unsigned char* sourceEnd = source + spanBytes;
         unsigned char* target = imageTop - (top + j) * imageStride + 3 * (left + firstColumn);
-        while (source < sourceEnd) {
-            /* Most of a text raster is background: eight pixels whose bytes
+        for (; sourceEnd - source >= groupBytes;
+             source += BLEND_GROUP_BYTES, target += BLEND_GROUP_BYTES) {
+            __m128i a = _mm_loadu_si128((const __m128i*)source);
+            __m128i b = _mm_loadu_si128((const __m128i*)(source + 16));
+            __m128i c = _mm_loadu_si128((const __m128i*)(source + 32));
+            /* Most of a text raster is background: sixteen pixels whose bytes
                are all 255 have coverage 255 and leave the image as it is. */
-            if (sourceEnd - source >= BLEND_RUN_BYTES) {
-                unsigned long long run[3];
-                memcpy(run, source, sizeof(run));
-                if ((run[0] & run[1] & run[2]) == ~0ULL) {
-                    source += BLEND_RUN_BYTES;
-                    target += BLEND_RUN_BYTES;
-                    continue;
-                }
-                /* And eight of solid ink (all bytes 0) take the full colour. */
-                if ((run[0] | run[1] | run[2]) == 0) {
-                    memcpy(target, fullRun, sizeof(fullRun));
-                    source += BLEND_RUN_BYTES;
-                    target += BLEND_RUN_BYTES;
-                    continue;
-                }
+            __m128i both = _mm_and_si128(_mm_and_si128(a, b), c);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(both, ones)) == 0xFFFF) {
+                continue;
             }
+            /* And sixteen of solid ink (all bytes 0) take the full colour. */
+            __m128i any = _mm_or_si128(_mm_or_si128(a, b), c);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) {
+                for (int k = 0; k < 3; k++) {
+                    _mm_storeu_si128((__m128i*)(target + 16 * k), full[k]);
+                }
+                continue;
+            }
+            BlendGroup(target, a, b, c, full);
+        }
+        for (; source < sourceEnd; source += 3, target += 3) {
             /* The red byte alone is the share of the old pixel that stays:
                all of it at 255, none of it at 0. */
             int c = source[2];
@@ -328,8 +404,6 @@ void BlendCoverage(PackedDib* image, const unsigned char* topRow, long long stri
                 target[1] = (unsigned char)((green * (255 - c) + c * target[1]) / 255);
                 target[2] = (unsigned char)((red * (255 - c) + c * target[2]) / 255);
             }
-            source += 3;
-            target += 3;
         }
     }
 }
@@ -513,21 +587,38 @@ void BeginLabels(HWND window, PackedDib* image, const LabelRequest* labels, int 
     ReleaseDC(window, dc);
 }
 
-/* The set's surface, made on first need; a label that finds none shows the
+/* The set's surface, made on first need and left unfilled: every label
+   whitens the part it uses before drawing. A label that finds none shows the
    box (as each label did when it made its own) and the next one tries again. */
 static int HaveLabelSurface(HWND window) {
     if (!labelSurfaceMade) {
         HDC dc = GetDC(window);
-        labelSurfaceMade =
-            MakeTextSurface(dc, labelSurfaceWidth, labelSurfaceRows, &labelSurface, 0xFFFFFF);
+        labelSurfaceMade = MakeBareSurface(dc, labelSurfaceWidth, labelSurfaceRows, &labelSurface);
         ReleaseDC(window, dc);
         if (!labelSurfaceMade) {
             MessageBoxA(window, "0", "test", MB_OK);
             return 0;
         }
-        return 2; /* fresh: already filled */
     }
     return 1;
+}
+
+/* The first `columns` pixels of the surface's first `rows` rows made white,
+   the bytes a label's blend reads: written directly (white is every byte
+   255), after GdiFlush has finished the last drawing into them. */
+static void WhitenLabelRows(int columns, int rows) {
+    long long stride = DibStride(labelSurfaceWidth, 24);
+    unsigned char* row = (unsigned char*)labelSurface.bits;
+    /* Rows as wide as the surface are one block, pad bytes and all (nothing
+       reads those): a tall label of one column would otherwise take a call
+       per row. */
+    if (columns == labelSurfaceWidth) {
+        memset(row, 0xFF, (size_t)(stride * rows));
+        return;
+    }
+    for (int j = 0; j < rows; j++, row += stride) {
+        memset(row, 0xFF, (size_t)columns * 3);
+    }
 }
 
 void DrawLabelOfSet(HWND window, PackedDib* image, int index) {
@@ -535,21 +626,21 @@ void DrawLabelOfSet(HWND window, PackedDib* image, int index) {
         return;
     }
     const LabelLayout* layout = &labelLayouts[index];
-    int have = HaveLabelSurface(window);
-    if (!have) {
+    if (!HaveLabelSurface(window)) {
         return;
     }
     const LabelRequest* request = &layout->request;
     long long stride = DibStride(labelSurfaceWidth, 24);
-    for (int sliceTop = 0; sliceTop < layout->cropHeight; sliceTop += layout->sliceRows) {
-        int rows = layout->cropHeight - sliceTop < layout->sliceRows ? layout->cropHeight - sliceTop
-                                                                     : layout->sliceRows;
-        /* A fresh surface is filled; otherwise the label's part is cleared
-           of the last one's ink. */
-        if ((have != 2 || sliceTop > 0) &&
-            !FillTextSurface(labelSurface.memDC, layout->cropWidth, layout->sliceRows, 0xFFFFFF)) {
-            break;
-        }
+    /* The surface has the rows of the tallest slice of the set: a label
+       takes as many at once, so a wide one is drawn in fewer slices than its
+       own bound gives. */
+    int sliceRows = layout->cropHeight < labelSurfaceRows ? layout->cropHeight : labelSurfaceRows;
+    for (int sliceTop = 0; sliceTop < layout->cropHeight; sliceTop += sliceRows) {
+        int rows =
+            layout->cropHeight - sliceTop < sliceRows ? layout->cropHeight - sliceTop : sliceRows;
+        /* Only the rows and columns the blend reads: ink the last label (or
+           slice) left elsewhere is never read. */
+        WhitenLabelRows(layout->cropWidth, rows);
         TextOutWithFont(labelSurface.memDC, layout->font, request->text + layout->runFirst,
                         layout->runCount, 0, layout->textX, layout->textY - sliceTop);
         GdiFlush();

@@ -47,19 +47,21 @@ static PixelBox InkIn(const TestImage& image, unsigned background, int x0, int y
 /* Wine's GetGuiResources is a stub and keeps memory flat for an object
    deleted while still selected, so the module's GDI calls are counted here. */
 TEST_F(RenderContract, EveryGdiObjectAndDcOfARenderIsGivenBackInOrder) {
+    /* The labels' fonts, one per height (the title lines share one, the
+       legend names another), and where any label lands one surface (memory
+       DC, section) for all, whitened without a brush; beside them the
+       window's DC for the catalogue and the layout. */
     const struct {
         const char* name;
-        int width, height;
-    } sizes[] = {{"600 x 400", 600, 400}, {"nine rows", 50, 9}, {"one pixel", 1, 1}};
+        int width, height, leastObjects;
+    } sizes[] = {{"600 x 400", 600, 400, 2 + 1}, {"nine rows", 50, 9, 2}, {"one pixel", 1, 1, 2}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(size.name);
         TestImage image(size.width, size.height);
         GdiLedger ledger(plugin.module);
         ASSERT_EQ(1, Render(image));
         EXPECT_EQ("", ledger.Problems());
-        /* Five labels: a font each and one surface (memory DC, section) for all,
-           beside the window's DC for the catalogue and the layout. */
-        EXPECT_GE(ledger.objectsCreated, 5 + 1);
+        EXPECT_GE(ledger.objectsCreated, size.leastObjects);
         EXPECT_GE(ledger.dcsTaken, 4);
         EXPECT_EQ(ledger.objectsCreated, ledger.objectsDeleted);
         EXPECT_EQ(ledger.dcsTaken, ledger.dcsGivenBack);

@@ -18,7 +18,7 @@ static PackedDib* RandomRaster(TestRandom& random, int width, int height) {
         int i = 0;
         while (i < width) {
             int kind = random.Range(0, 5);
-            int run = random.Range(1, 20);
+            int run = random.Range(1, 40);
             for (int k = 0; k < run && i < width; k++, i++) {
                 int c = kind == 0 || kind == 1 ? 255
                         : kind == 2            ? 0
@@ -67,6 +67,9 @@ TEST(BlendFastPath, MatchesThePerPixelBlendOverSizesOffsetsAndClippings) {
         {"one column image", 25, 7, 1, 12},
         {"one row image", 30, 5, 64, 1},
         {"padded rows", 61, 9, 75, 13},
+        {"one group of sixteen", 16, 3, 20, 6},
+        {"groups and a short tail", 53, 6, 70, 9},
+        {"many groups", 200, 5, 230, 8},
     };
     TestRandom random(20261223);
     for (const auto& size : sizes) {
@@ -80,8 +83,11 @@ TEST(BlendFastPath, MatchesThePerPixelBlendOverSizesOffsetsAndClippings) {
             int y = random.Range(-size.rasterHeight - 3, size.imageHeight + 3);
             int width = random.Range(-5, size.rasterWidth + 12);
             int height = random.Range(-5, size.rasterHeight + 12);
-            int red = random.Range(0, 255), green = random.Range(0, 255),
-                blue = random.Range(0, 255);
+            /* Now and then a channel outside a byte, which the pixel rule
+               mixes by its whole value. */
+            int low = trial % 5 == 4 ? -300 : 0, high = trial % 5 == 4 ? 600 : 255;
+            int red = random.Range(low, high), green = random.Range(low, high),
+                blue = random.Range(low, high);
             TestImage fast(size.imageWidth, size.imageHeight),
                 plain(size.imageWidth, size.imageHeight);
             FillRandom(fast, random);

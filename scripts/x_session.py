@@ -9,42 +9,83 @@ import time
 import xwd_image
 
 
+# How long a program's pipes may stay open after it has ended: nothing of
+# ours holds them then; a Wine process that inherited them would hold them
+# for as long as its session lives.
+CLOSE_LIMIT = 10
+
+
 def run_collected(arguments, env, timeout=120, while_running=None):
     """Runs a program with its output on pipes (while_running() may drive it
     meanwhile) and returns a CompletedProcess with the bytes it wrote, once it
-    has ended. The pipes are not read to their end: a Wine system process that
-    the program started (the desktop, services) inherits them and keeps them
-    open long after the program has ended."""
+    has ended and both pipes have reached their end. Fails when a pipe stays
+    open CLOSE_LIMIT seconds after the program, as a caller reading it would
+    wait."""
     process = subprocess.Popen(arguments, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                env=env)
     collected = {process.stdout: [], process.stderr: []}
     open_streams = list(collected)
     end = time.time() + timeout
+    ended = None
     try:
         if while_running is not None:
             while_running()
-        while True:
-            ended = process.poll() is not None
-            ready = select.select(open_streams, [], [], 0 if ended else 0.05)[0]
-            for stream in ready:
+        while open_streams:
+            if ended is None and process.poll() is not None:
+                ended = time.time()
+            for stream in select.select(open_streams, [], [], 0.05)[0]:
                 data = os.read(stream.fileno(), 65536)
                 if data:
                     collected[stream].append(data)
                 else:
                     open_streams.remove(stream)
-            if ended and not ready:
-                break
-            if time.time() > end:
+            if ended is not None and open_streams and time.time() > ended + CLOSE_LIMIT:
+                raise AssertionError("%s ended, but its output stayed open %d s longer"
+                                     % (arguments, CLOSE_LIMIT))
+            if ended is None and time.time() > end:
                 raise subprocess.TimeoutExpired(arguments, timeout)
+        process.wait(timeout=timeout)
     finally:
         if process.poll() is None:
             process.kill()
-            process.wait()
+            process.wait(timeout=30)
         process.stdout.close()
         process.stderr.close()
     return subprocess.CompletedProcess(arguments, process.returncode,
                                        b"".join(collected[process.stdout]),
                                        b"".join(collected[process.stderr]))
+
+
+def start_session(prefix, env=None, timeout=600):
+    """Boots the prefix's Wine session on the current display and keeps it
+    until end_session(). A test starts its timers after this, so that no
+    bounded wait pays for the boot (most of a minute under heavy load)."""
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    holder = subprocess.Popen([os.path.join(root, "scripts", "wine-run"), "--session",
+                               os.path.abspath(prefix)], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, env=env)
+    line = b""
+    end = time.time() + timeout
+    while not line.endswith(b"\n") and time.time() < end:
+        if select.select([holder.stdout], [], [], 0.2)[0]:
+            chunk = os.read(holder.stdout.fileno(), 64)
+            if not chunk:
+                break
+            line += chunk
+    holder.stdout.close()
+    if line.strip() != b"ready":
+        end_session(holder)
+        raise AssertionError("the Wine session in %s did not start within %d s (%r)"
+                             % (prefix, timeout, line))
+    holder.wait(timeout=60)
+    return holder
+
+
+def end_session(holder):
+    holder.stdin.close()
+    if holder.poll() is None:
+        holder.kill()
+        holder.wait(timeout=30)
 
 
 def stop_prefix_server(prefix):

@@ -14,8 +14,8 @@ import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
-from x_session import (all_windows, new_window, run_collected,  # noqa: E402
-                       stop_prefix_server, xdotool)
+from x_session import (all_windows, end_session, new_window, run_collected,  # noqa: E402
+                       start_session, stop_prefix_server, xdotool)
 
 BUILD, PREFIX = sys.argv[1], sys.argv[2]
 BIOHOST = os.path.join(ROOT, "host", "biohost")
@@ -23,11 +23,18 @@ DEFAULTS = [1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255]
 SETTINGS_TITLE = "생체 리듬"  # the settings dialog's caption
 
 
+SESSION = []
+
+
 def setUpModule():
+    # The session boots on this test's display before any timer starts.
     stop_prefix_server(PREFIX)
+    SESSION.append(start_session(PREFIX, dict(os.environ, BIOHOST_BUILD=BUILD)))
 
 
 def tearDownModule():
+    for holder in SESSION:
+        end_session(holder)
     stop_prefix_server(PREFIX)
 
 

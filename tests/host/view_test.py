@@ -19,8 +19,9 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import xwd_image  # noqa: E402
-from x_session import (all_windows, geometry, keys, new_window,  # noqa: E402
-                       snapshot, stop_prefix_server, wait_for, window_titled, xdotool)
+from x_session import (all_windows, end_session, geometry, keys, new_window,  # noqa: E402
+                       snapshot, start_session, stop_prefix_server, wait_for, window_titled,
+                       xdotool)
 
 BUILD, PREFIX = sys.argv[1], sys.argv[2]
 DEFAULTS = [1970, 7, 6, 2000, 6, 12, 1970, 7, 6, 1996, 11, 16, 245, 245, 255]
@@ -44,11 +45,18 @@ def biohost_env(locale=None):
     return env
 
 
+SESSION = []
+
+
 def setUpModule():
+    # The session boots on this test's display before any timer starts.
     stop_prefix_server(PREFIX)
+    SESSION.append(start_session(PREFIX, biohost_env()))
 
 
 def tearDownModule():
+    for holder in SESSION:
+        end_session(holder)
     stop_prefix_server(PREFIX)
 
 
@@ -97,7 +105,10 @@ class Viewer:
     def close(self):
         if self.process.poll() is None:
             self.process.kill()
-        self.process.wait()
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("biohost view did not end within 30 s of being killed")
         self.process.stdout.close()
         self.process.stderr.close()
 

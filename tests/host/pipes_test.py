@@ -8,6 +8,7 @@ ending. The wrapper runs in a prefix of this test's own, whose server the test
 stops between runs.
 
 usage: pipes_test.py BUILD_DIR PREFIX [TEST NAMES...]"""
+import fcntl
 import os
 import select
 import subprocess
@@ -205,6 +206,84 @@ class Pipes(unittest.TestCase):
                 for run, command in zip(runs, COMMANDS):
                     self.check(run, command)
                 keeper.stop()
+
+
+class Locks(unittest.TestCase):
+    """The locks that keep two runs from setting up or booting a prefix at the
+    same time: a wait for one is bounded and says which lock it was, and no
+    Wine process keeps one after the run that took it."""
+
+    def run_waiting(self, arguments):
+        env = dict(wine_env(), BIO_WINE_LOCK_WAIT="2")
+        env.pop("DISPLAY", None)
+        return subprocess.run(arguments, stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True, env=env, timeout=RUN_LIMIT)
+
+    def test_a_held_boot_lock_fails_naming_it(self):
+        stop_server()
+        with open(PREFIX + ".boot", "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            done = self.run_waiting([os.path.join(ROOT, "scripts", "wine-run"), PREFIX,
+                                     "cmd", "/c", "exit"])
+        self.assertNotEqual(done.returncode, 0)
+        self.assertIn(PREFIX + ".boot", done.stderr)
+        self.assertIn("2 s", done.stderr)
+
+    def test_a_held_setup_lock_fails_naming_it(self):
+        with tempfile.TemporaryDirectory() as base:
+            prefix = os.path.join(base, "wineprefix-unmade")
+            with open(prefix + ".lock", "w") as lock:
+                fcntl.flock(lock, fcntl.LOCK_EX)
+                done = self.run_waiting([os.path.join(ROOT, "scripts", "wine-prefix.sh"),
+                                         prefix])
+            self.assertNotEqual(done.returncode, 0)
+            self.assertIn(prefix + ".lock", done.stderr)
+            self.assertFalse(os.listdir(prefix), "the prefix was set up without its lock")
+
+    def test_the_session_keeps_no_lock(self):
+        # The run boots the session; another program keeps it afterwards.
+        stop_server()
+        keeper = None
+        try:
+            with tempfile.TemporaryDirectory() as home:
+                env = dict(os.environ, BIOHOST_BUILD=BUILD, BIOHOST_PREFIX=PREFIX, HOME=home,
+                           XDG_CONFIG_HOME=os.path.join(home, "config"))
+                env.pop("DISPLAY", None)
+                run = Run(env, COMMANDS[0][0])
+                time.sleep(0.3)
+                keeper = Keeper()
+                run.finish()
+            # The run's own holder may take a moment to end after the program.
+            end = time.monotonic() + CLOSE_LIMIT
+            with open(PREFIX + ".boot", "w") as lock:
+                while True:
+                    try:
+                        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                        break
+                    except BlockingIOError:
+                        if time.monotonic() > end:
+                            self.fail("the boot lock stays taken while the session runs "
+                                      "(held by %s)" % holders_of_file(PREFIX + ".boot"))
+                        time.sleep(0.1)
+        finally:
+            if keeper is not None:
+                keeper.stop()
+            stop_server()
+
+
+def holders_of_file(path):
+    names = set()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        if int(pid) == os.getpid():
+            continue
+        try:
+            for fd in os.listdir("/proc/%s/fd" % pid):
+                if os.readlink("/proc/%s/fd/%s" % (pid, fd)) == path:
+                    with open("/proc/%s/cmdline" % pid, "rb") as file:
+                        names.add(file.read().split(b"\0")[0].decode(errors="replace"))
+        except OSError:
+            continue
+    return ", ".join(sorted(names)) or "nobody"
 
 
 if __name__ == "__main__":

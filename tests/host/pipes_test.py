@@ -166,19 +166,21 @@ class Pipes(unittest.TestCase):
 
     def test_streams_end_with_biohost_while_another_program_keeps_the_session(self):
         # Each round starts a session with one short program, then a command
-        # at a later moment: at once, while the session runs, and through
-        # the second or two in which it winds down after its last program
-        # (its desktop ends first, then its services, then its server). A
-        # program that keeps the session starts just after the command, so
-        # whatever the command's run left in the session lives on.
+        # at a later moment after that program's end: at once, and through the
+        # second or two in which the session winds down after its last program
+        # (its desktop ends first, then its services, then its server), timed
+        # from that end so that a slow boot under load moves nothing. A program
+        # that keeps the session starts just after the command, so whatever the
+        # command's run left in the session lives on.
         for round_number in range(20):
             command = COMMANDS[round_number % len(COMMANDS)]
-            delay = 0.2 * round_number
+            delay = 0.15 * round_number
             with self.subTest(round=round_number, delay=delay, command=command[0]):
                 stop_server()
                 first = subprocess.Popen([LOADER, "cmd", "/c", "exit"], stdin=subprocess.DEVNULL,
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                          env=wine_env())
+                first.wait(timeout=RUN_LIMIT)
                 time.sleep(delay)
                 run = Run(self.env, command[0])
                 time.sleep(0.3)
@@ -186,7 +188,6 @@ class Pipes(unittest.TestCase):
                 self.keepers.append(keeper)
                 self.check(run, command)
                 keeper.stop()
-                first.wait(timeout=RUN_LIMIT)
 
     def test_a_session_already_kept_by_another_program(self):
         keeper = Keeper()

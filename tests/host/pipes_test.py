@@ -198,10 +198,15 @@ class Pipes(unittest.TestCase):
         keeper.stop()
 
     def test_two_runs_started_at_once_on_a_stopped_server(self):
-        for round_number in range(3):
-            with self.subTest(round=round_number):
+        # The second a little later each round, so that it meets the first
+        # one's boot at each of its steps.
+        for round_number in range(10):
+            offset = 0.05 * round_number
+            with self.subTest(round=round_number, offset=offset):
                 stop_server()
-                runs = [Run(self.env, COMMANDS[0][0]), Run(self.env, COMMANDS[1][0])]
+                runs = [Run(self.env, COMMANDS[0][0])]
+                time.sleep(offset)
+                runs.append(Run(self.env, COMMANDS[1][0]))
                 keeper = Keeper()
                 self.keepers.append(keeper)
                 for run, command in zip(runs, COMMANDS):

@@ -29,7 +29,7 @@ SESSION = []
 def setUpModule():
     # The session boots on this test's display before any timer starts.
     stop_prefix_server(PREFIX)
-    SESSION.append(start_session(PREFIX, dict(os.environ, BIOHOST_BUILD=BUILD)))
+    SESSION.append(start_session(PREFIX))
 
 
 def tearDownModule():

@@ -3,7 +3,7 @@
 # runs the render benchmark under Wine. A baseline DLL is given as a Linux path
 # (for example a copy of an earlier build's build/bin/vy_bio.dll). --picker times the
 # colour picker instead, on an Xvfb screen of depth 24 in a Wine prefix of its own.
-set -e
+set -e -o pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$root/build" >/dev/null

@@ -1,7 +1,7 @@
 #!/bin/bash
 # check-dll-tables.sh DLL: the plug-in exports exactly its contract (names at
 # fixed ordinals, entry point = _DllMainCRTStartup) and imports system DLLs only.
-set -e
+set -e -o pipefail
 dll=$1
 dump=$(i686-w64-mingw32-objdump -p "$dll")
 fail=0

@@ -20,7 +20,7 @@
 # Window captions and menus (biohost's view names the plug-in there, and the
 # dialogs' captions are Korean) are drawn in Wine's own Tahoma, which has no
 # Hangul: they take NanumGothic, which also holds the Latin letters.
-set -e
+set -e -o pipefail
 
 # A LOGFONTW as .reg hex bytes: height -11, the weight, pitch and family 0x22,
 # the face NUL-padded to 32 UTF-16 units.

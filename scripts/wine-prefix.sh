@@ -3,7 +3,7 @@
 # the dialogs' Korean face and the text raster's default Japanese face to
 # installed fonts. Does nothing when the prefix is already complete. With
 # BIO_PREFIX_NOTICE set it says so in one line on stderr when it sets one up.
-set -e
+set -e -o pipefail
 [ -n "$1" ] || { echo "usage: wine-prefix.sh PREFIX" >&2; exit 2; }
 prefix=$(realpath -m "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -14,8 +14,16 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then
 fi
 
 mkdir -p "$prefix"
+# One setup at a time. Setting up a prefix takes about a minute, more under
+# heavy load, and a copy waits for its template's setup too. Nothing Wine
+# starts may inherit the lock: its server would hold it for as long as it runs.
+lock_wait=${BIO_WINE_LOCK_WAIT:-600}
 exec 9>"$prefix.lock"
-flock 9
+if ! flock -w "$lock_wait" 9; then
+  echo "wine-prefix.sh: the lock $prefix.lock stayed taken for $lock_wait s" \
+    "(another run setting up the prefix?)" >&2
+  exit 1
+fi
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$version" ]; then
   exit 0
 fi
@@ -28,16 +36,17 @@ fi
 template=$(dirname "$prefix")/wineprefix
 case $(basename "$prefix") in
 wineprefix-*)
-  "$here/wine-prefix.sh" "$template"
+  "$here/wine-prefix.sh" "$template" 9>&-
   # An outdated copy is made again from scratch.
-  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null 9>&- || true
   find "$prefix" -mindepth 1 -delete
   # Tests running in the template meanwhile make and remove their folders in
   # its temporary folders: a file that vanishes under cp is no fault of the
   # copy, anything else is. Their leftovers are none of this prefix's business.
   if ! errors=$(cp -al "$template/." "$prefix/" 2>&1); then
-    if printf '%s\n' "$errors" | grep -v 'No such file or directory' | grep -q .; then
-      printf '%s\n' "$errors" >&2
+    others=$(printf '%s\n' "$errors" | grep -v 'No such file or directory' || true)
+    if [ -n "$others" ]; then
+      printf '%s\n' "$others" >&2
       exit 1
     fi
   fi
@@ -58,10 +67,10 @@ if [ -n "$BIO_PREFIX_NOTICE" ]; then
   echo "biohost: setting up the Wine prefix in $prefix (first use, about a minute)" >&2
 fi
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine wineboot -i >/dev/null 2>&1 </dev/null
-wineserver -w
+wine wineboot -i >/dev/null 2>&1 </dev/null 9>&-
+wineserver -w 9>&-
 reg=$prefix/prefix-registry.reg
 "$here/prefix-registry.sh" > "$reg"
-wine regedit /S "$reg" >/dev/null 2>&1 </dev/null
-wineserver -w
+wine regedit /S "$reg" >/dev/null 2>&1 </dev/null 9>&-
+wineserver -w 9>&-
 echo "$version" > "$stamp"

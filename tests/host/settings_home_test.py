@@ -14,17 +14,25 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
                                 "support"))
 from biohost_run import (DEFAULTS, FIRST_USE, THIS_MONTH, environment,  # noqa: E402
                          run_biohost, settings_ints)
-from x_session import all_windows, new_window, stop_prefix_server, xdotool  # noqa: E402
+from x_session import (all_windows, end_session, new_window, start_session,  # noqa: E402
+                       stop_prefix_server, xdotool)
 
 BUILD, PREFIX = sys.argv[1], sys.argv[2]
 SETTINGS_TITLE = "생체 리듬"  # the settings dialog's caption
 
 
+SESSION = []
+
+
 def setUpModule():
+    # The session boots on this test's display before any timer starts.
     stop_prefix_server(PREFIX)
+    SESSION.append(start_session(PREFIX))
 
 
 def tearDownModule():
+    for holder in SESSION:
+        end_session(holder)
     stop_prefix_server(PREFIX)
 
 

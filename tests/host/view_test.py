@@ -21,8 +21,9 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 import xwd_image  # noqa: E402
 from biohost_run import (BIOHOST, DEFAULTS, FIRST_USE, environment, run_biohost,  # noqa: E402
                          settings_ints as settings_file_ints)
-from x_session import (all_windows, geometry, keys, new_window,  # noqa: E402
-                       snapshot, stop_prefix_server, wait_for, window_titled, xdotool)
+from x_session import (all_windows, end_session, geometry, keys, new_window,  # noqa: E402
+                       snapshot, start_session, stop_prefix_server, wait_for, window_titled,
+                       xdotool)
 
 BUILD, PREFIX = sys.argv[1], sys.argv[2]
 SETTINGS_TITLE = "생체 리듬"  # the settings dialog's caption
@@ -41,11 +42,18 @@ def biohost_env(locale=None):
     return environment(BUILD, PREFIX, locale)
 
 
+SESSION = []
+
+
 def setUpModule():
+    # The session boots on this test's display before any timer starts.
     stop_prefix_server(PREFIX)
+    SESSION.append(start_session(PREFIX, biohost_env()))
 
 
 def tearDownModule():
+    for holder in SESSION:
+        end_session(holder)
     stop_prefix_server(PREFIX)
 
 
@@ -91,7 +99,10 @@ class Viewer:
     def close(self):
         if self.process.poll() is None:
             self.process.kill()
-        self.process.wait()
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("biohost view did not end within 30 s of being killed")
         self.process.stdout.close()
         self.process.stderr.close()
 

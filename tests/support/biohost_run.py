@@ -38,37 +38,46 @@ def environment(build, prefix=None, locale=None, **variables):
     return env
 
 
+# How long a program's pipes may stay open after it has ended: nothing of
+# ours holds them then; a Wine process that inherited them would hold them
+# for as long as its session lives.
+CLOSE_LIMIT = 10
+
+
 def run_collected(arguments, env, timeout=120, while_running=None):
     """Runs a program with its output on pipes (while_running() may drive it
     meanwhile) and returns a CompletedProcess with the bytes it wrote, once it
-    has ended. The pipes are not read to their end: a Wine system process that
-    the program started (the desktop, services) inherits them and keeps them
-    open long after the program has ended."""
+    has ended and both pipes have reached their end. Fails when a pipe stays
+    open CLOSE_LIMIT seconds after the program, as a caller reading it would
+    wait."""
     process = subprocess.Popen(arguments, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                env=env)
     collected = {process.stdout: [], process.stderr: []}
     open_streams = list(collected)
     end = time.time() + timeout
+    ended = None
     try:
         if while_running is not None:
             while_running()
-        while True:
-            ended = process.poll() is not None
-            ready = select.select(open_streams, [], [], 0 if ended else 0.05)[0]
-            for stream in ready:
+        while open_streams:
+            if ended is None and process.poll() is not None:
+                ended = time.time()
+            for stream in select.select(open_streams, [], [], 0.05)[0]:
                 data = os.read(stream.fileno(), 65536)
                 if data:
                     collected[stream].append(data)
                 else:
                     open_streams.remove(stream)
-            if ended and not ready:
-                break
-            if time.time() > end:
+            if ended is not None and open_streams and time.time() > ended + CLOSE_LIMIT:
+                raise AssertionError("%s ended, but its output stayed open %d s longer"
+                                     % (arguments, CLOSE_LIMIT))
+            if ended is None and time.time() > end:
                 raise subprocess.TimeoutExpired(arguments, timeout)
+        process.wait(timeout=timeout)
     finally:
         if process.poll() is None:
             process.kill()
-            process.wait()
+            process.wait(timeout=30)
         process.stdout.close()
         process.stderr.close()
     return subprocess.CompletedProcess(arguments, process.returncode,

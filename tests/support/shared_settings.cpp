@@ -1,5 +1,7 @@
 #include "shared_settings.h"
 
+#include <gtest/gtest.h>
+
 #include <stdio.h>
 #include <string.h>
 
@@ -96,6 +98,10 @@ HANDLE StartSettingsPeer(const std::string& arguments) {
     return process.hProcess;
 }
 
+/* A terminated process ends at once; one that does not is a fault to report,
+   not to wait for. */
+static const DWORD TERMINATED_WAIT_MS = 30000;
+
 DWORD WaitForPeer(HANDLE process, DWORD timeoutMs) {
     DWORD status = 0xFFFFFFFF;
     if (process == nullptr) {
@@ -105,7 +111,10 @@ DWORD WaitForPeer(HANDLE process, DWORD timeoutMs) {
         GetExitCodeProcess(process, &status);
     } else {
         TerminateProcess(process, 0xFFFFFFFF);
-        WaitForSingleObject(process, INFINITE);
+        if (WaitForSingleObject(process, TERMINATED_WAIT_MS) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the peer process did not end within " << TERMINATED_WAIT_MS
+                          << " ms of being terminated";
+        }
     }
     CloseHandle(process);
     return status;

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <stdio.h>
 #include <string.h>
 
@@ -247,6 +249,10 @@ void* Plugin::Export(int ordinal) const {
     return (void*)GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
 }
 
+/* A terminated process ends at once; one that does not is a fault to report,
+   not to wait for. */
+static const DWORD TERMINATED_WAIT_MS = 30000;
+
 /* What the pipe holds now, without waiting for more. */
 static void ReadAvailable(HANDLE pipe, std::string* text) {
     DWORD available = 0;
@@ -311,7 +317,10 @@ ProcessRun RunProgram(const std::string& commandLine, bool mergeErrors,
         run.ended = wait == WAIT_OBJECT_0;
         if (!run.ended) {
             TerminateProcess(process.hProcess, 99);
-            WaitForSingleObject(process.hProcess, INFINITE);
+            if (WaitForSingleObject(process.hProcess, TERMINATED_WAIT_MS) != WAIT_OBJECT_0) {
+                ADD_FAILURE() << "the program did not end within " << TERMINATED_WAIT_MS
+                              << " ms of being terminated";
+            }
         }
         GetExitCodeProcess(process.hProcess, &run.exitCode);
         /* What it wrote is in the pipes now. Not read to their end: a Wine

@@ -2,10 +2,43 @@
 key presses and pointer moves, xwd for pictures. Shared by the biohost view
 tests and the gallery script."""
 import os
+import select
 import subprocess
 import time
 
 import xwd_image
+
+
+def start_session(prefix, env=None, timeout=600):
+    """Boots the prefix's Wine session on the current display and keeps it
+    until end_session(). A test starts its timers after this, so that no
+    bounded wait pays for the boot (most of a minute under heavy load)."""
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    holder = subprocess.Popen([os.path.join(root, "scripts", "wine-run"), "--session",
+                               os.path.abspath(prefix)], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, env=env)
+    line = b""
+    end = time.time() + timeout
+    while not line.endswith(b"\n") and time.time() < end:
+        if select.select([holder.stdout], [], [], 0.2)[0]:
+            chunk = os.read(holder.stdout.fileno(), 64)
+            if not chunk:
+                break
+            line += chunk
+    holder.stdout.close()
+    if line.strip() != b"ready":
+        end_session(holder)
+        raise AssertionError("the Wine session in %s did not start within %d s (%r)"
+                             % (prefix, timeout, line))
+    holder.wait(timeout=60)
+    return holder
+
+
+def end_session(holder):
+    holder.stdin.close()
+    if holder.poll() is None:
+        holder.kill()
+        holder.wait(timeout=30)
 
 
 def stop_prefix_server(prefix):

@@ -46,3 +46,12 @@ std::string Utf8FromCodePage(UINT codePage, const char* text) {
     utf8.resize((size_t)bytes - 1);
     return utf8;
 }
+
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}

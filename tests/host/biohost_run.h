@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -29,6 +30,9 @@ BiohostRun RunBiohost(const std::string& arguments,
 
 /* A path as biohost prints it: under Wine the Unix one, elsewhere as given. */
 std::string ShownPath(const std::string& path);
+
+/* The lines of a text, each without its line feed; a last line without one is left out. */
+std::vector<std::string> TextLines(const std::string& text);
 
 /* The UTF-8 form of code page text. */
 std::string Utf8FromCodePage(UINT codePage, const char* text);

@@ -374,15 +374,6 @@ TEST(BiohostInfo, CsvAndTableAgreeWithTheJsonAndShowNoNegativeZero) {
     EXPECT_EQ("", rows[2][6]);
 }
 
-static std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-}
-
 TEST(BiohostInfo, PlotFitsTheWidthAndPutsEachCycleWhereItsValueIs) {
     TempDir dir;
     BiohostRun csv = RunBiohost("info --csv --settings-dir " + Quoted(dir));
@@ -397,7 +388,7 @@ TEST(BiohostInfo, PlotFitsTheWidthAndPutsEachCycleWhereItsValueIs) {
         ScopedVariable columns("COLUMNS", std::to_string(width));
         BiohostRun run = RunBiohost("info --plot --settings-dir " + Quoted(dir));
         ASSERT_EQ(0u, run.exitCode) << run.err;
-        std::vector<std::string> lines = Lines(run.out);
+        std::vector<std::string> lines = TextLines(run.out);
         /* A header, 17 rows from +100 to -100, the critical days, the day
            numbers and two lines of legend. */
         ASSERT_EQ(22u, lines.size()) << run.out;

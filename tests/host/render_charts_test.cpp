@@ -33,16 +33,6 @@ static std::string Folder(const TempDir& dir) {
     return Quoted(dir.path.substr(0, dir.path.size() - 1));
 }
 
-/* The lines of a text. */
-static std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-}
-
 static bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -84,7 +74,7 @@ TEST_F(ChartsFixture, AYearOfMonthsIsTwelveSingleRenders) {
                          Quoted(out.File("chart-{month}.png")) + options);
     ASSERT_EQ(0u, run.exitCode) << run.err;
     EXPECT_EQ("", run.err);
-    std::vector<std::string> lines = Lines(run.out);
+    std::vector<std::string> lines = TextLines(run.out);
     ASSERT_EQ(std::size(months), lines.size()) << run.out;
     std::vector<std::string> names;
     for (size_t i = 0; i < std::size(months); i++) {
@@ -113,7 +103,7 @@ TEST_F(ChartsFixture, EachSizeIsASingleRender) {
     BiohostRun run = Run("render --sizes 120x90,300x200,7x1 --month 2024-02 --out " +
                          Quoted(out.File("c-{size}.bmp")));
     ASSERT_EQ(0u, run.exitCode) << run.err;
-    std::vector<std::string> lines = Lines(run.out);
+    std::vector<std::string> lines = TextLines(run.out);
     ASSERT_EQ(std::size(sizes), lines.size()) << run.out;
     for (size_t i = 0; i < std::size(sizes); i++) {
         SCOPED_TRACE(sizes[i].size);
@@ -170,7 +160,7 @@ TEST_F(ChartsFixture, PlaceholdersNameEachFile) {
         BiohostRun run =
             Run(std::string("render ") + c.options + " --out " + Quoted(folder.File(c.out)));
         ASSERT_EQ(0u, run.exitCode) << run.err;
-        std::vector<std::string> lines = Lines(run.out);
+        std::vector<std::string> lines = TextLines(run.out);
         ASSERT_EQ(c.files.size(), lines.size()) << run.out;
         EXPECT_EQ(expected, DirectoryEntries(folder.path));
         for (size_t i = 0; i < lines.size(); i++) {
@@ -240,7 +230,7 @@ TEST_F(ChartsFixture, TheFirstFailureEndsTheRun) {
     BiohostRun run =
         Run("render --months 2026-01..2026-05 --out " + Quoted(out.File("chart-{month}.png")));
     EXPECT_EQ(1u, run.exitCode);
-    std::vector<std::string> lines = Lines(run.out);
+    std::vector<std::string> lines = TextLines(run.out);
     ASSERT_EQ(2u, lines.size()) << run.out;
     EXPECT_TRUE(EndsWith(lines[1], "/chart-2026-02.png (600x400)")) << lines[1];
     EXPECT_EQ(1, CountLines(run.err)) << run.err;

@@ -41,7 +41,7 @@ def environment():
     env.pop("BIOHOST_PREFIX", None)
     # A fresh machine: the wrapper's Korean locale is not generated there.
     env["LANG"] = "C.UTF-8"
-    for name in ("LC_ALL", "LC_CTYPE", "LOCPATH"):
+    for name in ("LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LOCPATH", "BIOHOST_LANG"):
         env.pop(name, None)
     return env
 
@@ -113,8 +113,8 @@ class TextTest(unittest.TestCase):
 
     def test_compatibility_lines_in_utf8(self):
         """The module holds them in code page 932; the system's is 949 here."""
-        expected = ("emotional   86 of 100  気持が通じ合う\r\n"
-                    "physical    41 of 100  まあまあ\r\n").encode("utf-8")
+        expected = ("emotional   86 of 100  気持が通じ合う  (your feelings get through to each other)\r\n"
+                    "physical    41 of 100  まあまあ  (so-so)\r\n").encode("utf-8")
         arguments = ("compat", "--man", "1970-07-06", "--woman", "1996-11-16")
         received, status = run_on_terminal(*arguments)
         self.assertEqual(0, status, received)
@@ -241,6 +241,60 @@ class FileNamesTest(unittest.TestCase):
         self.assertRun(run, 2, "", "biohost: --birth é: expected YYYY-MM-DD with year 1 to "
                        "3000, month 1 to 12, day 1 to 31\n")
         self.assertEqual([], [f for _, _, files in os.walk(self.base) for f in files])
+
+
+class LanguageTest(unittest.TestCase):
+    """The wrapper hands biohost the language of the user's locale variables
+    (the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty),
+    unless BIOHOST_LANG is set, under either code page."""
+    KOREAN = "사용법: biohost title [--dll PATH]\n"
+    ENGLISH = "usage: biohost title [--dll PATH]\n"
+
+    def help_first_line(self, variables, locale=None):
+        env = environment()
+        env.pop("LANG")
+        env.update(variables)
+        if locale:
+            env["BIO_WINE_LOCALE"] = locale
+        run = run_collected([BIOHOST, "help", "title"], env)
+        self.assertEqual(0, run.returncode, run.stderr)
+        # (bash itself may warn of a locale the machine has not generated)
+        self.assertNotIn(b"biohost:", run.stderr)
+        return run.stdout.decode("utf-8").split("\n", 1)[0] + "\n"
+
+    def test_language_from_the_environment(self):
+        cases = (
+            ({"LANG": "ko_KR.UTF-8"}, self.KOREAN),
+            ({"LANG": "ko_KR"}, self.KOREAN),
+            ({"LANG": "C.UTF-8"}, self.ENGLISH),
+            ({"LANG": "en_US.UTF-8"}, self.ENGLISH),
+            ({"LANG": "ja_JP.UTF-8"}, self.ENGLISH),
+            ({}, self.ENGLISH),
+            ({"LC_ALL": "C.UTF-8", "LANG": "ko_KR.UTF-8"}, self.ENGLISH),
+            ({"LC_ALL": "ko_KR.UTF-8", "LANG": "C.UTF-8"}, self.KOREAN),
+            ({"LC_MESSAGES": "ko_KR.UTF-8", "LANG": "C.UTF-8"}, self.KOREAN),
+            ({"LC_ALL": "", "LC_MESSAGES": "", "LANG": "ko_KR.UTF-8"}, self.KOREAN),
+            ({"LC_MESSAGES": "C", "LANG": "ko_KR.UTF-8"}, self.ENGLISH),
+            ({"LANG": "ko_KR.UTF-8", "BIOHOST_LANG": "en"}, self.ENGLISH),
+            ({"LANG": "C.UTF-8", "BIOHOST_LANG": "ko"}, self.KOREAN),
+        )
+        # The program's code page (949 by default, 1252 here) is no language.
+        for locale in (None, "C.UTF-8"):
+            for variables, expected in cases:
+                with self.subTest(variables=variables, code_page_locale=locale):
+                    self.assertEqual(expected, self.help_first_line(variables, locale))
+
+    def test_lang_wins_over_the_environment(self):
+        env = dict(environment(), LANG="ko_KR.UTF-8", BIOHOST_LANG="ko")
+        run = run_collected([BIOHOST, "--lang", "en", "help", "title"], env)
+        self.assertEqual(0, run.returncode, run.stderr)
+        self.assertTrue(run.stdout.decode("utf-8").startswith(self.ENGLISH), run.stdout)
+
+    def test_korean_on_a_terminal(self):
+        line = "biohost: --month 2000-13: YYYY-MM 형식이어야 합니다 (연도 1~3000, 월 1~12)"
+        received, status = run_on_terminal("--lang", "ko", "info", "--month", "2000-13")
+        self.assertEqual(2, status)
+        self.assertEqual((line + "\r\n").encode("utf-8"), received)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/language.h"
+#include "host/system_message.h"
 #include "host/view/view_status.h"
 #include "import_slots.h"
 
@@ -238,4 +239,41 @@ TEST(ViewStatusLanguage, KoreanDayAndMonth) {
     EXPECT_STREQ(L"2000년 6월: 30일, 경과 일수 5572일 (생일 1985-02-28부터)\r\n"
                  L"위험일: 신체 6월 12일, 23일; 감성 없음; 지성 6월 6일",
                  text);
+}
+
+/* The system's own text for an error, in one language, as biohost shows it
+   (no line end, no final full stop); "" when the system has none. */
+static std::wstring SystemText(DWORD code, LANGID language) {
+    wchar_t text[512] = L"";
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, language, text, 512, nullptr);
+    std::wstring shown(text, length);
+    while (!shown.empty() && wcschr(L"\r\n .", shown.back()) != nullptr) {
+        shown.pop_back();
+    }
+    return shown;
+}
+
+TEST(SystemMessageLanguage, TheSystemsTextInTheChosenLanguage) {
+    LanguageKept kept;
+    const LANGID english = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+    const LANGID korean = MAKELANGID(LANG_KOREAN, SUBLANG_KOREAN);
+    for (DWORD code :
+         {(DWORD)ERROR_MOD_NOT_FOUND, (DWORD)ERROR_ACCESS_DENIED, (DWORD)ERROR_SHARING_VIOLATION}) {
+        SCOPED_TRACE(code);
+        ChooseLanguage(L"en");
+        ASSERT_FALSE(SystemText(code, english).empty());
+        EXPECT_EQ(SystemText(code, english), SystemMessage(code));
+        ChooseLanguage(L"ko");
+        std::wstring expected = SystemText(code, korean);
+        if (expected.empty()) {
+            /* A system without Korean texts: its own language's. */
+            expected = SystemText(code, 0);
+        }
+        EXPECT_EQ(expected, SystemMessage(code));
+    }
+    /* A code the system has no text for, in biohost's words. */
+    EXPECT_STREQ(L"시스템 오류 3758096385 (0xE0000001)", SystemMessage(0xE0000001));
+    ChooseLanguage(L"en");
+    EXPECT_STREQ(L"system error 3758096385 (0xE0000001)", SystemMessage(0xE0000001));
 }

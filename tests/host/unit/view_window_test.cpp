@@ -62,8 +62,18 @@ struct ViewThread {
     }
 };
 
+/* Korean for as long as the object lives, which outlives the window. */
+struct KoreanTexts {
+    KoreanTexts() {
+        ChooseLanguage(L"ko");
+    }
+    ~KoreanTexts() {
+        ChooseLanguage(L"en");
+    }
+};
+
 TEST(ViewWindowLanguage, KoreanMenusTitleAndStatusBar) {
-    ChooseLanguage(L"ko");
+    KoreanTexts korean;
     TempDir folder;
     wchar_t directory[MAX_PATH], plugin[MAX_PATH];
     MultiByteToWideChar(CP_ACP, 0, folder.Path(), -1, directory, MAX_PATH);
@@ -134,5 +144,4 @@ TEST(ViewWindowLanguage, KoreanMenusTitleAndStatusBar) {
             EXPECT_EQ(menus[i].items[j], MenuText(popup, j)) << "item " << j;
         }
     }
-    ChooseLanguage(L"en");
 }

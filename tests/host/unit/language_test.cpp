@@ -37,8 +37,8 @@ struct EnvironmentValue {
     }
 };
 
-/* The printf conversions of a format, in order: "%-10ls" gives "ls", "%.*ls"
-   "*ls", "%I64u" "I64u"; "%%" is none. */
+/* The printf conversions of a format, in order, each as written ("%-10ls",
+   "%.*ls", "%I64u"); "%%" is none. */
 static std::vector<std::wstring> Conversions(const std::wstring& text) {
     std::vector<std::wstring> found;
     for (size_t i = 0; i < text.size(); i++) {
@@ -50,27 +50,16 @@ static std::vector<std::wstring> Conversions(const std::wstring& text) {
             i = j;
             continue;
         }
-        std::wstring conversion;
-        while (j < text.size() && wcschr(L"-+ #0", text[j]) != nullptr) {
+        while (j < text.size() && wcschr(L"-+ #0123456789.*", text[j]) != nullptr) {
             j++;
         }
-        for (; j < text.size() && (iswdigit(text[j]) || text[j] == L'.' || text[j] == L'*'); j++) {
-            if (text[j] == L'*') {
-                conversion += L'*';
-            }
-        }
         for (const wchar_t* size : {L"I64", L"ll", L"l", L"h"}) {
-            size_t n = wcslen(size);
-            if (text.compare(j, n, size) == 0) {
-                conversion += size;
-                j += n;
+            if (text.compare(j, wcslen(size), size) == 0) {
+                j += wcslen(size);
                 break;
             }
         }
-        if (j < text.size()) {
-            conversion += text[j];
-        }
-        found.push_back(conversion);
+        found.push_back(text.substr(i, j + 1 - i));
         i = j;
     }
     return found;
@@ -133,10 +122,11 @@ TEST(StringTables, ConversionsAreReadAsPrintfReadsThem) {
         const wchar_t* format;
         std::vector<std::wstring> conversions;
     } cases[] = {
-        {L"%-10ls %3d of 100%%  ", {L"ls", L"d"}},
-        {L"unknown option %.*ls (see %ls)", {L"*ls", L"ls"}},
-        {L"%ls is %I64u bytes, not %u", {L"ls", L"I64u", L"u"}},
-        {L"error %lu (0x%08lX) %hs", {L"lu", L"lX", L"hs"}},
+        {L"%-10ls %3d of 100%%  ", {L"%-10ls", L"%3d"}},
+        {L"unknown option %.*ls (see %ls)", {L"%.*ls", L"%ls"}},
+        {L"%ls is %I64u bytes, not %u", {L"%ls", L"%I64u", L"%u"}},
+        {L"error %lu (0x%08lX) %hs", {L"%lu", L"%08lX", L"%hs"}},
+        {L"%04d-%02d has %d days", {L"%04d", L"%02d", L"%d"}},
         {L"100%% sure", {}},
     };
     for (const auto& c : cases) {

@@ -2,7 +2,6 @@
    Windows program is localised. LoadStringW reads only the thread's own
    language, so the blocks are found by language and walked here. */
 #include <windows.h>
-
 #include <wchar.h>
 
 #include <iterator>

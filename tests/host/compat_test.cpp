@@ -132,13 +132,13 @@ TEST(BiohostCompat, PrintsEachScoreOnceWithItsScaleTheCommentAndItsMeaning) {
         {{"a week apart", {1970, 7, 6}, {1970, 7, 13}},
          "emotional   51 of 100  お互いの努力必要  (you both need to make an effort)\n"
          "physical    33 of 100  体の相性も大事だけどね  (physical compatibility matters too, "
-         "you know)\n",
+         "though)\n",
          "감성          51/100점  お互いの努力必要  (서로의 노력이 필요하다)\n"
          "신체          33/100점  体の相性も大事だけどね  (몸의 궁합도 중요하지만 말이야)\n"},
         {{"ten days apart", {1970, 7, 6}, {1970, 7, 16}},
          "emotional   31 of 100  ダメかも・・  (maybe it won't work...)\n"
          "physical     8 of 100  体の相性も大事だけどね  (physical compatibility matters too, "
-         "you know)\n",
+         "though)\n",
          "감성          31/100점  ダメかも・・  (안 될지도 몰라…)\n"
          "신체           8/100점  体の相性も大事だけどね  (몸의 궁합도 중요하지만 말이야)\n"},
         {{"physical 75, not above 75", {1970, 7, 6}, {1970, 8, 1}},

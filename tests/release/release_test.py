@@ -461,7 +461,10 @@ def check_install(args):
             err = result.stderr.decode()
             check(result.returncode == 0, "installed biohost render, run %d" % run_number, err)
             if notice:
-                check(len(err.splitlines()) == 1 and err.startswith(notice),
+                # and, in a line of its own, that the settings home is new too
+                lines = err.splitlines()
+                check(len(lines) in (1, 2) and err.startswith(notice) and
+                      all(line.startswith("biohost: first use: ") for line in lines[1:]),
                       "the first run says in one line that it sets up the prefix", err)
                 stamp = os.stat(os.path.join(prefix, ".biohost-ready")).st_mtime_ns
             else:

@@ -5,50 +5,32 @@
 
 #include "command_line.h"
 #include "gregorian.h"
+#include "language.h"
 #include "text_out.h"
 #include "../settings/settings.h"
 
 const OptionSpec OPTIONS[OPTION_COUNT] = {
-    {L"--out", VALUE_PATH, L"FILE", L"the image to write; .png or .bmp chooses the format",
-     GROUP_NONE},
-    {L"--size", VALUE_SIZE, L"WxH",
-     L"the image's width and height, 1 to 20000 each (default 600x400)", GROUP_SIZES},
-    {L"--birth", VALUE_DATE, L"YYYY-MM-DD",
-     L"the birth date, a real calendar date of year 1 to 3000", GROUP_NONE},
-    {L"--month", VALUE_MONTH, L"YYYY-MM", L"the month shown, year 1 to 3000", GROUP_MONTHS},
-    {L"--background", VALUE_COLOUR, L"R,G,B", L"the chart's background colour, each from 0 to 255",
-     GROUP_NONE},
-    {L"--settings-dir", VALUE_PATH, L"DIR",
-     L"the folder whose vy_bio.dat holds the settings, instead of\n"
-     L"the settings home (see biohost help)",
-     GROUP_NONE},
-    {L"--dll", VALUE_PATH, L"PATH", L"the plug-in to load instead of vy_bio.dll beside biohost.exe",
-     GROUP_NONE},
-    {L"--json", VALUE_NONE, NULL, L"the report as JSON", GROUP_REPORT_FORM},
-    {L"--csv", VALUE_NONE, NULL, L"one line per day, comma-separated, with a header line",
-     GROUP_REPORT_FORM},
-    {L"--plot", VALUE_NONE, NULL,
-     L"the month or span as a text chart as wide as the terminal (COLUMNS)", GROUP_REPORT_FORM},
-    {L"--man", VALUE_DATE, L"YYYY-MM-DD", L"the man's birth date, a real calendar date",
-     GROUP_NONE},
-    {L"--woman", VALUE_DATE, L"YYYY-MM-DD", L"the woman's birth date", GROUP_NONE},
-    {L"--date", VALUE_DATE, L"YYYY-MM-DD", L"the day to read (default today)", GROUP_NONE},
-    {L"--from", VALUE_DATE, L"YYYY-MM-DD", L"the first day of a span of days instead of a month",
-     GROUP_NONE},
-    {L"--days", VALUE_DAYS, L"N", L"the span's number of days, 1 to 3660 (default 31)", GROUP_NONE},
-    {L"--ics", VALUE_PATH, L"FILE", L"the critical days as all-day events into an iCalendar file",
-     GROUP_REPORT_FORM},
-    {L"--months", VALUE_MONTH_RANGE, L"YYYY-MM..YYYY-MM",
-     L"a chart for every month from the first to the last; --out names\n"
-     L"each file with {month} in it",
-     GROUP_MONTHS},
-    {L"--sizes", VALUE_SIZE_LIST, L"WxH,WxH...",
-     L"a chart at each size (at most 16); --out names each file with {size}", GROUP_SIZES},
+    {L"--out", VALUE_PATH, L"FILE", IDS_OPT_OUT, GROUP_NONE},
+    {L"--size", VALUE_SIZE, L"WxH", IDS_OPT_SIZE, GROUP_SIZES},
+    {L"--birth", VALUE_DATE, L"YYYY-MM-DD", IDS_OPT_BIRTH, GROUP_NONE},
+    {L"--month", VALUE_MONTH, L"YYYY-MM", IDS_OPT_MONTH, GROUP_MONTHS},
+    {L"--background", VALUE_COLOUR, L"R,G,B", IDS_OPT_BACKGROUND, GROUP_NONE},
+    {L"--settings-dir", VALUE_PATH, L"DIR", IDS_OPT_SETTINGS_DIR, GROUP_NONE},
+    {L"--dll", VALUE_PATH, L"PATH", IDS_OPT_DLL, GROUP_NONE},
+    {L"--json", VALUE_NONE, NULL, IDS_OPT_JSON, GROUP_REPORT_FORM},
+    {L"--csv", VALUE_NONE, NULL, IDS_OPT_CSV, GROUP_REPORT_FORM},
+    {L"--plot", VALUE_NONE, NULL, IDS_OPT_PLOT, GROUP_REPORT_FORM},
+    {L"--man", VALUE_DATE, L"YYYY-MM-DD", IDS_OPT_MAN, GROUP_NONE},
+    {L"--woman", VALUE_DATE, L"YYYY-MM-DD", IDS_OPT_WOMAN, GROUP_NONE},
+    {L"--date", VALUE_DATE, L"YYYY-MM-DD", IDS_OPT_DATE, GROUP_NONE},
+    {L"--from", VALUE_DATE, L"YYYY-MM-DD", IDS_OPT_FROM, GROUP_NONE},
+    {L"--days", VALUE_DAYS, L"N", IDS_OPT_DAYS, GROUP_NONE},
+    {L"--ics", VALUE_PATH, L"FILE", IDS_OPT_ICS, GROUP_REPORT_FORM},
+    {L"--months", VALUE_MONTH_RANGE, L"YYYY-MM..YYYY-MM", IDS_OPT_MONTHS, GROUP_MONTHS},
+    {L"--sizes", VALUE_SIZE_LIST, L"WxH,WxH...", IDS_OPT_SIZES, GROUP_SIZES},
 };
 
-static const WCHAR* const GROUP_CHOICES[] = {L"", L"choose one report form",
-                                             L"choose one month or a range of months",
-                                             L"choose one size or a list of sizes"};
+static const int GROUP_CHOICES[] = {0, IDS_GROUP_REPORT_FORM, IDS_GROUP_MONTHS, IDS_GROUP_SIZES};
 
 void OptionWithValue(OptionId id, WCHAR* text, size_t size) {
     const OptionSpec* spec = &OPTIONS[id];
@@ -125,42 +107,39 @@ static int ParseValue(const OptionSpec* spec, const WCHAR* value, OptionValue* o
     switch (spec->kind) {
     case VALUE_DATE:
         if (!ParseFields(value, L'-', 3, dateLow, dateHigh, n, &yearDigits)) {
-            Complain(L"%ls %ls: expected YYYY-MM-DD with year %d to %d, month 1 to 12, day 1 "
-                     L"to 31",
-                     spec->name, value, SETTINGS_FIRST_YEAR, SETTINGS_LAST_YEAR);
+            Complain(Text(IDS_ARG_DATE), spec->name, value, SETTINGS_FIRST_YEAR,
+                     SETTINGS_LAST_YEAR);
             return 0;
         }
         if (n[2] > RealMonthDays(n[0], n[1])) {
-            Complain(L"%ls %ls: there is no such day: %04d-%02d has %d days", spec->name, value,
-                     n[0], n[1], RealMonthDays(n[0], n[1]));
+            Complain(Text(IDS_ARG_NO_SUCH_DAY), spec->name, value, n[0], n[1],
+                     RealMonthDays(n[0], n[1]));
             return 0;
         }
         break;
     case VALUE_MONTH:
         if (!ParseFields(value, L'-', 2, dateLow, dateHigh, n, &yearDigits)) {
-            Complain(L"%ls %ls: expected YYYY-MM with year %d to %d, month 1 to 12", spec->name,
-                     value, SETTINGS_FIRST_YEAR, SETTINGS_LAST_YEAR);
+            Complain(Text(IDS_ARG_MONTH), spec->name, value, SETTINGS_FIRST_YEAR,
+                     SETTINGS_LAST_YEAR);
             return 0;
         }
         break;
     case VALUE_SIZE:
         if (!ParseFields(value, L'x', 2, sizeLow, sizeHigh, n, NULL)) {
-            Complain(L"%ls %ls: expected WxH with W and H from 1 to %d", spec->name, value,
-                     MAX_IMAGE_SIDE);
+            Complain(Text(IDS_ARG_SIZE), spec->name, value, MAX_IMAGE_SIDE);
             return 0;
         }
         break;
     case VALUE_COLOUR:
         if (!ParseFields(value, L',', 3, colourLow, colourHigh, n, NULL)) {
-            Complain(L"%ls %ls: expected R,G,B with each from 0 to 255", spec->name, value);
+            Complain(Text(IDS_ARG_COLOUR), spec->name, value);
             return 0;
         }
         break;
     case VALUE_DAYS: {
         static const int daysLow[] = {1}, daysHigh[] = {MAX_SPAN_DAYS};
         if (!ParseFields(value, L',', 1, daysLow, daysHigh, n, NULL)) {
-            Complain(L"%ls %ls: expected a number of days from 1 to %d", spec->name, value,
-                     MAX_SPAN_DAYS);
+            Complain(Text(IDS_ARG_DAYS), spec->name, value, MAX_SPAN_DAYS);
             return 0;
         }
         break;
@@ -173,8 +152,8 @@ static int ParseValue(const OptionSpec* spec, const WCHAR* value, OptionValue* o
             (lstrcpynW(first, value, (int)(dots - value) + 1),
              !ParseFields(first, L'-', 2, dateLow, dateHigh, n, &firstDigits)) ||
             !ParseFields(dots + 2, L'-', 2, dateLow, dateHigh, n + 2, &lastDigits)) {
-            Complain(L"%ls %ls: expected YYYY-MM..YYYY-MM with years %d to %d", spec->name, value,
-                     SETTINGS_FIRST_YEAR, SETTINGS_LAST_YEAR);
+            Complain(Text(IDS_ARG_MONTH_RANGE), spec->name, value, SETTINGS_FIRST_YEAR,
+                     SETTINGS_LAST_YEAR);
             return 0;
         }
         yearDigits = firstDigits == 2 ? 2 : lastDigits;
@@ -182,7 +161,7 @@ static int ParseValue(const OptionSpec* spec, const WCHAR* value, OptionValue* o
             n[0] = n[2];
         }
         if (yearDigits != 2 && n[0] * 12 + n[1] > n[2] * 12 + n[3]) {
-            Complain(L"%ls %ls: the first month comes after the last", spec->name, value);
+            Complain(Text(IDS_ARG_MONTH_ORDER), spec->name, value);
             return 0;
         }
         break;
@@ -190,8 +169,7 @@ static int ParseValue(const OptionSpec* spec, const WCHAR* value, OptionValue* o
     case VALUE_SIZE_LIST: {
         int sizes[2 * MAX_SIZES];
         if (SizeListSizes(value, sizes, MAX_SIZES) == 0) {
-            Complain(L"%ls %ls: expected WxH,WxH... (at most %d) with W and H from 1 to %d",
-                     spec->name, value, MAX_SIZES, MAX_IMAGE_SIDE);
+            Complain(Text(IDS_ARG_SIZE_LIST), spec->name, value, MAX_SIZES, MAX_IMAGE_SIDE);
             return 0;
         }
         break;
@@ -202,8 +180,7 @@ static int ParseValue(const OptionSpec* spec, const WCHAR* value, OptionValue* o
     /* "85-2-28" means 1985 to its writer, and year 85 to the calendar;
        a year of two digits is taken only as 0085. */
     if (yearDigits == 2) {
-        Complain(L"%ls %ls: write the year in full (%d is the year %d; write %04d for it)",
-                 spec->name, value, n[0], n[0], n[0]);
+        Complain(Text(IDS_ARG_SHORT_YEAR), spec->name, value, n[0], n[0], n[0]);
         return 0;
     }
     out->text = value;
@@ -268,34 +245,34 @@ int ParseArguments(const WCHAR* command, const CommandOption* options, int optio
         if (argument[0] != L'-' || argument[1] == 0 || (option == NULL && maxPositional > 0)) {
             if (parsed->positionalCount >= maxPositional ||
                 parsed->positionalCount >= (int)std::size(parsed->positional)) {
-                Complain(L"unexpected argument %ls (see biohost help %ls)", argument, command);
+                Complain(Text(IDS_ARG_UNEXPECTED), argument, command);
                 return 0;
             }
             parsed->positional[parsed->positionalCount++] = argument;
             continue;
         }
         if (option == NULL) {
-            Complain(L"unknown option %.*ls (see biohost help %ls)", (int)nameLength, argument,
-                     command);
+            Complain(Text(IDS_ARG_UNKNOWN_OPTION), (int)nameLength, argument, command);
             return 0;
         }
         const OptionSpec* spec = &OPTIONS[option->id];
         OptionValue* value = &parsed->option[option->id];
         if (value->given) {
-            Complain(L"option %ls is given twice", spec->name);
+            Complain(Text(IDS_ARG_TWICE), spec->name);
             return 0;
         }
         for (int j = 0; spec->group != GROUP_NONE && j < optionCount; j++) {
             const OptionSpec* other = &OPTIONS[options[j].id];
             if (other != spec && other->group == spec->group &&
                 parsed->option[options[j].id].given) {
-                Complain(L"%ls and %ls: %ls", other->name, spec->name, GROUP_CHOICES[spec->group]);
+                Complain(Text(IDS_ARG_GROUP), other->name, spec->name,
+                         Text(GROUP_CHOICES[spec->group]));
                 return 0;
             }
         }
         if (spec->kind == VALUE_NONE) {
             if (equals != NULL) {
-                Complain(L"option %ls takes no value", spec->name);
+                Complain(Text(IDS_ARG_NO_VALUE), spec->name);
                 return 0;
             }
             value->given = 1;
@@ -304,7 +281,7 @@ int ParseArguments(const WCHAR* command, const CommandOption* options, int optio
         const WCHAR* text = equals != NULL ? equals + 1 : NULL;
         if (text == NULL) {
             if (i + 1 >= count) {
-                Complain(L"option %ls needs a value", spec->name);
+                Complain(Text(IDS_ARG_NEEDS_VALUE), spec->name);
                 return 0;
             }
             text = arguments[++i];
@@ -317,7 +294,7 @@ int ParseArguments(const WCHAR* command, const CommandOption* options, int optio
         if (options[i].required && !parsed->option[options[i].id].given) {
             WCHAR usage[64];
             OptionWithValue(options[i].id, usage, std::size(usage));
-            Complain(L"%ls needs %ls", command, usage);
+            Complain(Text(IDS_ARG_REQUIRED), command, usage);
             return 0;
         }
     }

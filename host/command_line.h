@@ -52,7 +52,7 @@ struct OptionSpec {
     const WCHAR* name;
     ValueKind kind;
     const WCHAR* valueName; /* in usage and help: "YYYY-MM-DD" */
-    const WCHAR* help;      /* may span lines */
+    int help;               /* a string id; the text may span lines */
     OptionGroup group;
 };
 extern const OptionSpec OPTIONS[OPTION_COUNT];
@@ -61,7 +61,7 @@ extern const OptionSpec OPTIONS[OPTION_COUNT];
 struct CommandOption {
     OptionId id;
     int required;
-    const WCHAR* help; /* NULL: the option's own text */
+    int help; /* a string id, or 0 for the option's own text */
 };
 
 struct OptionValue {

@@ -9,10 +9,14 @@
 #include "command_line.h"
 #include "commands/command_table.h"
 #include "commands/commands.h"
+#include "language.h"
 #include "text_out.h"
 
 int wmain(int argc, wchar_t** argv) {
     InitTextOut();
+    if (!TakeLanguageOption(&argc, argv)) {
+        return EXIT_USAGE;
+    }
     if (argc < 2) {
         PrintUsage();
         return EXIT_USAGE;
@@ -22,7 +26,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     const Command* command = FindCommand(argv[1]);
     if (command == NULL) {
-        Complain(L"unknown command %ls (see biohost help)", argv[1]);
+        Complain(Text(IDS_UNKNOWN_COMMAND), argv[1]);
         return EXIT_USAGE;
     }
     if (AsksForHelp(argc - 2, argv + 2)) {

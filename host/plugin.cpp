@@ -2,9 +2,11 @@
    window with its completion message, and the image handed over. */
 #include <windows.h>
 #include <string.h>
+#include <wchar.h>
 
 #include <iterator>
 
+#include "language.h"
 #include "paths.h"
 #include "plugin.h"
 #include "system_message.h"
@@ -27,7 +29,7 @@ static void ProgramFolder(WCHAR* folder, size_t size) {
 static void* FindExport(HMODULE module, const char* name, int needed, int* missing) {
     void* proc = (void*)GetProcAddress(module, name);
     if (proc == NULL && needed && !*missing) {
-        Complain(L"the plug-in has no export %hs", name);
+        Complain(Text(IDS_NO_EXPORT), name);
         *missing = 1;
     }
     return proc;
@@ -48,26 +50,20 @@ int LoadPlugin(const WCHAR* dll, unsigned needs, Plugin* plugin) {
         DWORD error = GetLastError();
         DWORD attributes = GetFileAttributesW(path);
         if (dll == NULL && attributes == INVALID_FILE_ATTRIBUTES) {
-            Complain(L"no plug-in at %ls: biohost loads the vy_bio.dll beside biohost.exe; "
-                     L"--dll PATH names another",
-                     ShownPath(path));
+            Complain(Text(IDS_NO_PLUGIN), ShownPath(path));
         } else if (attributes != INVALID_FILE_ATTRIBUTES &&
                    (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            Complain(L"cannot load the plug-in %ls: it is a folder", ShownPath(path));
+            Complain(Text(IDS_PLUGIN_IS_FOLDER), ShownPath(path));
         } else if (error == ERROR_DLL_INIT_FAILED &&
                    !IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE)) {
             /* The module refuses to start where its exact numbers cannot be had. */
-            Complain(L"cannot load the plug-in %ls: it needs a processor with SSE2, which this "
-                     L"one lacks",
-                     ShownPath(path));
+            Complain(Text(IDS_PLUGIN_NEEDS_SSE2), ShownPath(path));
         } else if (error == ERROR_DLL_INIT_FAILED) {
-            Complain(L"cannot load the plug-in %ls: its start-up failed (%ls)", ShownPath(path),
-                     SystemMessage(error));
+            Complain(Text(IDS_PLUGIN_START_FAILED), ShownPath(path), SystemMessage(error));
         } else if (error == ERROR_BAD_EXE_FORMAT) {
-            Complain(L"cannot load the plug-in %ls: it is not a 32-bit Windows DLL",
-                     ShownPath(path));
+            Complain(Text(IDS_PLUGIN_NOT_32_BIT), ShownPath(path));
         } else {
-            Complain(L"cannot load the plug-in %ls: %ls", ShownPath(path), SystemMessage(error));
+            Complain(Text(IDS_PLUGIN_CANNOT_LOAD), ShownPath(path), SystemMessage(error));
         }
         return 0;
     }
@@ -131,7 +127,7 @@ HWND CreateHostWindow(HWND parent) {
     HWND window = CreateWindowExW(0, className, L"biohost", style, CW_USEDEFAULT, CW_USEDEFAULT,
                                   400, 300, parent, NULL, windowClass.hInstance, NULL);
     if (window == NULL && parent == HWND_MESSAGE) {
-        Complain(L"cannot create the host window: %ls", SystemMessage(GetLastError()));
+        Complain(Text(IDS_NO_HOST_WINDOW), SystemMessage(GetLastError()));
     }
     return window;
 }
@@ -160,6 +156,14 @@ void FreeHostImage(PackedDib* image) {
     }
 }
 
+/* One line about the named image: "NAME: " and the formatted text. */
+static void ComplainAbout(const WCHAR* name, const WCHAR* separator, const WCHAR* format, int value) {
+    WCHAR text[512];
+    _snwprintf(text, std::size(text), format, value);
+    text[std::size(text) - 1] = 0;
+    Complain(L"%ls%ls%ls", name, separator, text);
+}
+
 int RenderThroughPlugin(const Plugin* plugin, HWND window, PackedDib* image, const char* directory,
                         const WCHAR* name) {
     TakeCompletionMessages();
@@ -168,12 +172,11 @@ int RenderThroughPlugin(const Plugin* plugin, HWND window, PackedDib* image, con
     const WCHAR* separator = name != NULL ? L": " : L"";
     name = name != NULL ? name : L"";
     if (result != 1) {
-        Complain(L"%ls%lsFilterProc returned %d: the image was not drawn", name, separator, result);
+        ComplainAbout(name, separator, Text(IDS_PROC_NOT_DRAWN), result);
         return 0;
     }
     if (messages != 1) {
-        Complain(L"%ls%lsFilterProc sent %d completion messages instead of 1", name, separator,
-                 messages);
+        ComplainAbout(name, separator, Text(IDS_PROC_MESSAGES), messages);
         return 0;
     }
     return 1;

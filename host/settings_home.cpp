@@ -7,6 +7,7 @@
 
 #include <iterator>
 
+#include "language.h"
 #include "settings_home.h"
 #include "system_message.h"
 #include "text_out.h"
@@ -27,15 +28,14 @@ static int SettingsHomePath(WCHAR* home, DWORD size) {
     }
     DWORD length = GetEnvironmentVariableW(L"BIOHOST_SETTINGS_HOME", home, size);
     if (length >= size) {
-        Complain(L"%ls is too long a path for the settings folder (at most %d characters)", source,
-                 SETTINGS_MAX_DIRECTORY);
+        Complain(Text(IDS_HOME_TOO_LONG), source, SETTINGS_MAX_DIRECTORY);
         return 0;
     }
     if (length > 0) {
         if (home[0] == L'/' && UnderWine()) {
             WCHAR* dos = DosPathOfUnix(home);
             if (dos == NULL) {
-                Complain(L"the settings folder %ls has no Windows path", home);
+                Complain(Text(IDS_HOME_NO_WINDOWS_PATH), home);
                 return 0;
             }
             lstrcpynW(home, dos, (int)size);
@@ -46,8 +46,7 @@ static int SettingsHomePath(WCHAR* home, DWORD size) {
         WCHAR base[MAX_PATH];
         HRESULT result = SHGetFolderPathW(NULL, CSIDL_APPDATA | CSIDL_FLAG_CREATE, NULL, 0, base);
         if (FAILED(result)) {
-            Complain(L"cannot find this user's application data folder: %ls",
-                     SystemMessage((DWORD)result));
+            Complain(Text(IDS_NO_APPDATA), SystemMessage((DWORD)result));
             return 0;
         }
         JoinPath(base, L"biohost", home, size);
@@ -121,9 +120,8 @@ static void WarnAboutSettingsFile(const SettingsDir* dir) {
     }
     unsigned long long bytes = (unsigned long long)data.nFileSizeHigh << 32 | data.nFileSizeLow;
     if (bytes != sizeof(BioSettingsRecord)) {
-        Complain(L"warning: %ls is %I64u bytes, not %u: the module reads what it can; "
-                 L"biohost set writes a whole one",
-                 ShownPath(path), bytes, (unsigned)sizeof(BioSettingsRecord));
+        Complain(Text(IDS_FILE_SIZE_WARNING), ShownPath(path), bytes,
+                 (unsigned)sizeof(BioSettingsRecord));
     }
 }
 
@@ -142,9 +140,7 @@ static void WriteFirstSettings(const SettingsDir* dir) {
     BioSettings.viewYear = today.wYear;
     BioSettings.viewMonth = today.wMonth;
     if (SaveSettings(dir->module)) {
-        Complain(L"first use: %ls holds the module's defaults with this month, %04d-%02d "
-                 L"(biohost set changes them)",
-                 ShownPath(path), today.wYear, today.wMonth);
+        Complain(Text(IDS_FIRST_USE), ShownPath(path), today.wYear, today.wMonth);
     }
 }
 
@@ -155,9 +151,7 @@ static void WarnIfUnreadable(const SettingsDir* dir) {
     SettingsFilePath(dir, path, std::size(path));
     LoadSettings(dir->module);
     if (SettingsUnreadError != 0) {
-        Complain(L"warning: %ls could not be read (%ls): the module shows its defaults and "
-                 L"leaves the file as it is",
-                 ShownPath(path), SystemMessage(SettingsUnreadError));
+        Complain(Text(IDS_UNREADABLE_WARNING), ShownPath(path), SystemMessage(SettingsUnreadError));
     }
 }
 
@@ -172,7 +166,7 @@ static int OpenSettingsHome(SettingsDir* dir, int toWrite) {
     DWORD attributes = GetFileAttributesW(home);
     int exists = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     if (!exists && (toWrite || attributes != INVALID_FILE_ATTRIBUTES)) {
-        Complain(L"cannot create the settings folder %ls: %ls", ShownPath(home),
+        Complain(Text(IDS_HOME_CANNOT_CREATE), ShownPath(home),
                  SystemMessage(error != ERROR_SUCCESS ? error : ERROR_DIRECTORY));
         return 0;
     }
@@ -187,21 +181,16 @@ static int OpenSettingsHome(SettingsDir* dir, int toWrite) {
                      ? 1
                      : 0;
         if (filled) {
-            Complain(L"warning: cannot create the settings folder %ls (%ls): showing the "
-                     L"module's defaults",
-                     ShownPath(home), SystemMessage(error));
+            Complain(Text(IDS_HOME_DEFAULTS_WARNING), ShownPath(home), SystemMessage(error));
         }
     }
     if (filled == 0) {
-        Complain(L"the settings folder %ls has characters this system's code page cannot hold "
-                 L"and no short name: use --settings-dir",
-                 ShownPath(home));
+        Complain(Text(IDS_HOME_CODE_PAGE), ShownPath(home));
         return 0;
     }
     if (filled < 0) {
-        Complain(L"the settings folder %ls (from %ls) is longer than the %d characters the "
-                 L"module takes",
-                 ShownPath(home), homeSource, SETTINGS_MAX_DIRECTORY);
+        Complain(Text(IDS_HOME_TOO_LONG_FOR_MODULE), ShownPath(home), homeSource,
+                 SETTINGS_MAX_DIRECTORY);
         return 0;
     }
     if (exists) {
@@ -220,22 +209,20 @@ static int OpenGivenDir(const WCHAR* given, SettingsDir* dir, int toWrite) {
     }
     DWORD attributes = GetFileAttributesW(given);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        Complain(L"--settings-dir %ls: no such directory", ShownPath(given));
+        Complain(Text(IDS_DIR_MISSING), ShownPath(given));
         return 0;
     }
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        Complain(L"--settings-dir %ls: is a file, not a folder", ShownPath(given));
+        Complain(Text(IDS_DIR_IS_FILE), ShownPath(given));
         return 0;
     }
     int filled = FillSettingsDir(given, dir);
     if (filled == 0) {
-        Complain(L"%ls: holds characters that code page %u cannot hold; use a name without them",
-                 given, GetACP());
+        Complain(Text(IDS_DIR_CODE_PAGE), given, GetACP());
         return 0;
     }
     if (filled < 0) {
-        Complain(L"--settings-dir %ls: longer than %d characters", ShownPath(given),
-                 SETTINGS_MAX_DIRECTORY);
+        Complain(Text(IDS_DIR_TOO_LONG), ShownPath(given), SETTINGS_MAX_DIRECTORY);
         return 0;
     }
     WarnAboutSettingsFile(dir);
@@ -263,7 +250,7 @@ int MakeTemporaryDir(SettingsDir* dir) {
     WCHAR base[MAX_PATH];
     DWORD length = GetTempPathW((DWORD)std::size(base), base);
     if (length == 0 || length >= std::size(base)) {
-        Complain(L"cannot find the temporary folder: %ls", SystemMessage(GetLastError()));
+        Complain(Text(IDS_NO_TEMP), SystemMessage(GetLastError()));
         return 0;
     }
     DWORD error = ERROR_FILENAME_EXCED_RANGE;
@@ -285,8 +272,7 @@ int MakeTemporaryDir(SettingsDir* dir) {
         }
         error = GetLastError();
     }
-    Complain(L"cannot create a temporary folder in %ls: %ls", ShownPath(base),
-             SystemMessage(error));
+    Complain(Text(IDS_TEMP_CANNOT_CREATE), ShownPath(base), SystemMessage(error));
     return 0;
 }
 
@@ -326,7 +312,7 @@ const WCHAR* SaveFailure(const SettingsDir* dir, DWORD saveError) {
        error does; otherwise the save's own error. */
     DWORD attributes = GetFileAttributesW(dir->path);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        _snwprintf(text, std::size(text), L"the folder is not there (%ls)",
+        _snwprintf(text, std::size(text), Text(IDS_SAVE_NO_FOLDER),
                    SystemMessage(attributes == INVALID_FILE_ATTRIBUTES ? GetLastError()
                                                                        : ERROR_DIRECTORY));
         text[std::size(text) - 1] = 0;
@@ -334,10 +320,10 @@ const WCHAR* SaveFailure(const SettingsDir* dir, DWORD saveError) {
     }
     attributes = GetFileAttributesW(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return L"a folder stands where the settings file would be";
+        return Text(IDS_SAVE_FOLDER_IN_PLACE);
     }
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        return L"the settings file is read-only";
+        return Text(IDS_SAVE_READ_ONLY_FILE);
     }
     if (attributes != INVALID_FILE_ATTRIBUTES && saveError == ERROR_ACCESS_DENIED) {
         /* A file another program keeps open cannot be replaced: the save's
@@ -353,22 +339,19 @@ const WCHAR* SaveFailure(const SettingsDir* dir, DWORD saveError) {
     if (saveError != ERROR_SHARING_VIOLATION && saveError != ERROR_LOCK_VIOLATION &&
         !FolderTakesFiles(dir)) {
         DWORD error = GetLastError();
-        _snwprintf(text, std::size(text), L"the folder takes no new file (%ls)",
+        _snwprintf(text, std::size(text), Text(IDS_SAVE_NO_NEW_FILE),
                    error == ERROR_WRITE_PROTECT || error == ERROR_FILE_NOT_FOUND ||
                            error == ERROR_PATH_NOT_FOUND
-                       ? L"read-only file system"
+                       ? Text(IDS_SAVE_READ_ONLY_SYSTEM)
                        : SystemMessage(error));
     } else if (saveError == ERROR_SHARING_VIOLATION || saveError == ERROR_LOCK_VIOLATION) {
-        _snwprintf(text, std::size(text), L"another program holds the settings file (%ls)",
-                   SystemMessage(saveError));
+        _snwprintf(text, std::size(text), Text(IDS_SAVE_HELD), SystemMessage(saveError));
     } else if (saveError == ERROR_WRITE_PROTECT) {
-        _snwprintf(text, std::size(text), L"the folder is on a read-only file system (%ls)",
-                   SystemMessage(saveError));
+        _snwprintf(text, std::size(text), Text(IDS_SAVE_WRITE_PROTECTED), SystemMessage(saveError));
     } else if (saveError != ERROR_SUCCESS) {
         lstrcpynW(text, SystemMessage(saveError), (int)std::size(text));
     } else {
-        return L"the save was refused: another program may have held the settings file at "
-               L"that moment";
+        return Text(IDS_SAVE_REFUSED);
     }
     text[std::size(text) - 1] = 0;
     return text;

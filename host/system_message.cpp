@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "language.h"
 #include "system_message.h"
 
 /* Removes "%1"-style inserts that no one fills ("Bad EXE format for %1"),
@@ -27,16 +28,16 @@ static void DropInserts(WCHAR* text) {
 
 const WCHAR* SystemMessage(DWORD code) {
     static WCHAR text[512];
-    /* In English, as biohost's own words around it are; in the user's
-       language when the system has no English text. */
+    /* In the language of biohost's own words around it; in the user's
+       language when the system has no text in that one. */
     DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-    DWORD length = FormatMessageW(flags, NULL, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                                  text, (DWORD)std::size(text), NULL);
+    DWORD length =
+        FormatMessageW(flags, NULL, code, CurrentLangId(), text, (DWORD)std::size(text), NULL);
     if (length == 0) {
         length = FormatMessageW(flags, NULL, code, 0, text, (DWORD)std::size(text), NULL);
     }
     if (length == 0) {
-        _snwprintf(text, std::size(text), L"system error %lu (0x%08lX)", (unsigned long)code,
+        _snwprintf(text, std::size(text), Text(IDS_SYSTEM_ERROR), (unsigned long)code,
                    (unsigned long)code);
         text[std::size(text) - 1] = 0;
         return text;

@@ -13,9 +13,9 @@ struct Command {
     const WCHAR* name;
     const CommandOption* options;
     int optionCount;
-    const WCHAR* positional;  /* the other argument in the synopsis, or NULL */
-    const WCHAR* description; /* lines, each ending in \n */
-    const WCHAR* examples;    /* lines of commands, each ending in \n */
+    const WCHAR* positional; /* the other argument in the synopsis, or NULL */
+    int description;         /* a string id: lines, each ending in \n */
+    const WCHAR* examples;   /* lines of commands, each ending in \n */
     CommandFn run;
 };
 

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "commands.h"
+#include "../language.h"
 #include "../text_out.h"
 #include "../../dialogs/dialogs.h"
 #include "../../settings/settings.h"
@@ -52,12 +53,39 @@ static void PairComment(const char* line, char* comment, size_t size) {
     comment[used] = '\0';
 }
 
-/* "emotional   86 of 100  COMMENT" */
-static void PrintScore(const WCHAR* name, int score, const char* line) {
+/* What each of the module's comments means, by line kind and by the comment
+   the module gives a high, a middle and a low score. */
+static const int PAIR_SAMPLE_SCORES[] = {100, 50, 0};
+static const int PAIR_MEANINGS[][std::size(PAIR_SAMPLE_SCORES)] = {
+    {IDS_PAIR_EMOTIONAL_HIGH, IDS_PAIR_EMOTIONAL_MIDDLE, IDS_PAIR_EMOTIONAL_LOW},
+    {IDS_PAIR_PHYSICAL_HIGH, IDS_PAIR_PHYSICAL_MIDDLE, IDS_PAIR_PHYSICAL_LOW},
+};
+
+/* The meaning of the comment the module wrote, found by comparing it with
+   the module's comments for the sample scores; NULL for one it never
+   writes. */
+static const WCHAR* PairMeaning(int which, const char* comment) {
+    for (size_t i = 0; i < std::size(PAIR_SAMPLE_SCORES); i++) {
+        char line[PAIR_LINE_BYTES], sample[PAIR_LINE_BYTES];
+        FormatPairLine(which, PAIR_SAMPLE_SCORES[i], line);
+        PairComment(line, sample, sizeof(sample));
+        if (strcmp(sample, comment) == 0) {
+            return Text(PAIR_MEANINGS[which][i]);
+        }
+    }
+    return NULL;
+}
+
+/* "emotional   86 of 100  COMMENT  (MEANING)" */
+static void PrintScore(int which, int nameId, int score, const char* line) {
     char comment[PAIR_LINE_BYTES];
     PairComment(line, comment, sizeof(comment));
-    Print(TEXT_OUT, L"%-10ls %3d of 100  ", name, score);
+    Print(TEXT_OUT, Text(IDS_COMPAT_SCORE), Text(nameId), score);
     WriteCodePage(TEXT_OUT, PAIR_CODE_PAGE, comment);
+    const WCHAR* meaning = PairMeaning(which, comment);
+    if (meaning != NULL) {
+        Print(TEXT_OUT, Text(IDS_COMPAT_MEANING), meaning);
+    }
     Print(TEXT_OUT, L"\n");
 }
 
@@ -98,7 +126,7 @@ int RunCompat(const Arguments* arguments) {
         return EXIT_DONE;
     }
     /* In the order the dialog shows them: the emotional line first. */
-    PrintScore(L"emotional", emotional, emotionalLine);
-    PrintScore(L"physical", physical, physicalLine);
+    PrintScore(PAIR_EMOTIONAL, IDS_COMPAT_EMOTIONAL, emotional, emotionalLine);
+    PrintScore(PAIR_PHYSICAL, IDS_COMPAT_PHYSICAL, physical, physicalLine);
     return EXIT_DONE;
 }

@@ -7,15 +7,11 @@
 
 #include "command_table.h"
 #include "commands.h"
+#include "../language.h"
 #include "../text_out.h"
 
 /* Synopses wrap at this width; option texts start at OPTION_TEXT_COLUMN. */
 enum { SYNOPSIS_WIDTH = 96, OPTION_TEXT_COLUMN = 24 };
-
-static const WCHAR SETTINGS_HOME_HELP[] =
-    L"Settings: every command without --settings-dir uses one settings home, created on\n"
-    L"first use: on Linux ${XDG_CONFIG_HOME:-$HOME/.config}/biohost/, on Windows\n"
-    L"%APPDATA%\\biohost\\. The settings file there is vy_bio.dat.\n";
 
 /* Lines of text, each indented. */
 static void PrintIndented(const WCHAR* text, int indent) {
@@ -32,7 +28,7 @@ static void PrintOptionLines(const Command* command) {
         const CommandOption* option = &command->options[i];
         WCHAR usage[64];
         OptionWithValue(option->id, usage, std::size(usage));
-        const WCHAR* text = option->help ? option->help : OPTIONS[option->id].help;
+        const WCHAR* text = Text(option->help ? option->help : OPTIONS[option->id].help);
         /* An option too wide for its column gets a line of its own. */
         if (lstrlenW(usage) >= OPTION_TEXT_COLUMN - 2) {
             Print(TEXT_OUT, L"  %ls\n", usage);
@@ -49,16 +45,16 @@ static void PrintOptionLines(const Command* command) {
 }
 
 static void PrintCommandText(const Command* command) {
-    Print(TEXT_OUT, L"%ls", command->description);
+    Print(TEXT_OUT, L"%ls", Text(command->description));
     PrintOptionLines(command);
     const WCHAR* firstEnd = wcschr(command->examples, L'\n');
     int several = firstEnd != NULL && firstEnd[1] != 0;
-    Print(TEXT_OUT, several ? L"examples:\n" : L"example:\n");
+    Print(TEXT_OUT, L"%ls", Text(several ? IDS_HELP_EXAMPLES : IDS_HELP_EXAMPLE));
     PrintIndented(command->examples, 2);
 }
 
 void PrintUsage(void) {
-    Print(TEXT_ERR, L"usage:\n");
+    Print(TEXT_ERR, L"%ls", Text(IDS_USAGE_HEADING));
     for (int i = 0; i < COMMAND_COUNT; i++) {
         WCHAR synopsis[512];
         CommandSynopsis(&COMMANDS[i], SYNOPSIS_WIDTH, synopsis, std::size(synopsis));
@@ -70,7 +66,7 @@ void PrintUsage(void) {
             line += length + (end ? 1 : 0);
         }
     }
-    Print(TEXT_ERR, L"biohost help COMMAND explains one command.\n");
+    Print(TEXT_ERR, L"%ls", Text(IDS_USAGE_ONE_COMMAND));
 }
 
 int PrintHelp(const WCHAR* name) {
@@ -78,22 +74,22 @@ int PrintHelp(const WCHAR* name) {
     if (name != NULL) {
         const Command* command = FindCommand(name);
         if (command == NULL) {
-            Complain(L"unknown command %ls (see biohost help)", name);
+            Complain(Text(IDS_UNKNOWN_COMMAND), name);
             return EXIT_USAGE;
         }
         CommandSynopsis(command, SYNOPSIS_WIDTH, synopsis, std::size(synopsis));
-        Print(TEXT_OUT, L"usage: %ls\n\n", synopsis);
+        Print(TEXT_OUT, Text(IDS_HELP_USAGE), synopsis);
         PrintCommandText(command);
         return EXIT_DONE;
     }
-    Print(TEXT_OUT, L"biohost: runs the biorhythm plug-in as its image host does.\n\n");
+    Print(TEXT_OUT, L"%ls", Text(IDS_HELP_INTRO));
     for (int i = 0; i < COMMAND_COUNT; i++) {
         CommandSynopsis(&COMMANDS[i], SYNOPSIS_WIDTH, synopsis, std::size(synopsis));
         Print(TEXT_OUT, L"%ls\n", synopsis);
         PrintCommandText(&COMMANDS[i]);
         Print(TEXT_OUT, L"\n");
     }
-    Print(TEXT_OUT, L"%ls", SETTINGS_HOME_HELP);
+    Print(TEXT_OUT, L"%ls\n%ls", Text(IDS_HELP_SETTINGS_HOME), Text(IDS_HELP_LANGUAGE));
     return EXIT_DONE;
 }
 

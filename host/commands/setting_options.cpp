@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "setting_options.h"
+#include "../language.h"
 #include "../text_out.h"
 
 int HasSettingOptions(const Arguments* arguments) {
@@ -35,10 +36,7 @@ void PrintSavedSettings(const WCHAR* prefix, const SettingsDir* dir) {
     SettingsFilePath(dir, path, std::size(path));
     LoadSettings(dir->module);
     const BioSettingsRecord* s = &BioSettings;
-    Print(TEXT_OUT,
-          L"%ls %ls: birth %04d-%02d-%02d, month %04d-%02d, background %d,%d,%d, "
-          L"compatibility %04d-%02d-%02d and %04d-%02d-%02d\n",
-          prefix, ShownPath(path), s->birthYear, s->birthMonth, s->birthDay, s->viewYear,
-          s->viewMonth, s->backRed, s->backGreen, s->backBlue, s->maleYear, s->maleMonth,
-          s->maleDay, s->femaleYear, s->femaleMonth, s->femaleDay);
+    Print(TEXT_OUT, Text(IDS_SETTINGS_LINE), prefix, ShownPath(path), s->birthYear, s->birthMonth,
+          s->birthDay, s->viewYear, s->viewMonth, s->backRed, s->backGreen, s->backBlue,
+          s->maleYear, s->maleMonth, s->maleDay, s->femaleYear, s->femaleMonth, s->femaleDay);
 }

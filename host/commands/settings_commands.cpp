@@ -9,6 +9,7 @@
 #include "setting_options.h"
 #include "../plugin.h"
 #include "../system_message.h"
+#include "../language.h"
 #include "../text_out.h"
 
 /* What identifies one version of the settings file: the module saves by
@@ -104,7 +105,7 @@ static int RunSettingsDialog(FilterOptionFn filterOption, HWND window, const Set
     SettingsFileStamp before = StampSettingsFile(dir);
     HHOOK hook = SetWindowsHookExW(WH_CBT, WatchDialogCreation, NULL, GetCurrentThreadId());
     if (hook == NULL) {
-        Complain(L"cannot watch the settings dialog: %ls", SystemMessage(GetLastError()));
+        Complain(Text(IDS_CANNOT_WATCH_DIALOG), SystemMessage(GetLastError()));
         return EXIT_FAILED;
     }
     int result = filterOption(window, dir->module);
@@ -113,34 +114,30 @@ static int RunSettingsDialog(FilterOptionFn filterOption, HWND window, const Set
     UnhookWindowsHookEx(hook);
     SettingsFileStamp after = StampSettingsFile(dir);
     if (result != 1) {
-        Complain(L"FilterOption returned %d instead of 1", result);
+        Complain(Text(IDS_OPTION_RESULT), result);
         return EXIT_FAILED;
     }
     switch (settingsDialogEnd) {
     case DIALOG_CONFIRMED:
         if (SameStamp(&stampAtEnd, &after)) {
-            Complain(L"the settings could not be saved in %ls: %ls", ShownPath(path),
-                     SaveFailure(dir, saveError));
+            Complain(Text(IDS_NOT_SAVED), ShownPath(path), SaveFailure(dir, saveError));
             return EXIT_FAILED;
         }
-        PrintSavedSettings(L"saved", dir);
+        PrintSavedSettings(Text(IDS_SAVED), dir);
         return EXIT_DONE;
     case DIALOG_CANCELLED:
         if (SameStamp(&before, &after)) {
-            Print(TEXT_OUT, L"not changed: the dialog was cancelled; %ls is as it was\n",
-                  ShownPath(path));
+            Print(TEXT_OUT, Text(IDS_NOT_CHANGED), ShownPath(path));
         } else {
-            PrintSavedSettings(L"the settings dialog was cancelled, but the compatibility dialog "
-                               L"saved",
-                               dir);
+            PrintSavedSettings(Text(IDS_CANCELLED_BUT_SAVED), dir);
         }
         return EXIT_DONE;
     default:
         if (SameStamp(&before, &after)) {
-            Complain(L"the plug-in showed no settings dialog and wrote no settings file");
+            Complain(L"%ls", Text(IDS_NO_DIALOG));
             return EXIT_FAILED;
         }
-        PrintSavedSettings(L"saved", dir);
+        PrintSavedSettings(Text(IDS_SAVED), dir);
         return EXIT_DONE;
     }
 }
@@ -149,7 +146,7 @@ static int RunSettingsDialog(FilterOptionFn filterOption, HWND window, const Set
 int RunOptions(const Arguments* arguments) {
     HWND window = CreateHostWindow(NULL);
     if (window == NULL) {
-        Complain(L"options needs a display: no window can be made without one");
+        Complain(L"%ls", Text(IDS_OPTIONS_NO_DISPLAY));
         return EXIT_FAILED;
     }
     int status = EXIT_FAILED;
@@ -167,7 +164,7 @@ int RunOptions(const Arguments* arguments) {
 /* Writes --birth, --month and --background into the saved settings. */
 int RunSet(const Arguments* arguments) {
     if (!HasSettingOptions(arguments)) {
-        Complain(L"set needs --birth, --month or --background");
+        Complain(L"%ls", Text(IDS_SET_NEEDS));
         return EXIT_USAGE;
     }
     SettingsDir dir;
@@ -180,10 +177,9 @@ int RunSet(const Arguments* arguments) {
         DWORD error = GetLastError();
         WCHAR path[PATH_UNITS];
         SettingsFilePath(&dir, path, std::size(path));
-        Complain(L"the settings could not be saved in %ls: %ls", ShownPath(path),
-                 SaveFailure(&dir, error));
+        Complain(Text(IDS_NOT_SAVED), ShownPath(path), SaveFailure(&dir, error));
         return EXIT_FAILED;
     }
-    PrintSavedSettings(L"saved", &dir);
+    PrintSavedSettings(Text(IDS_SAVED), &dir);
     return EXIT_DONE;
 }

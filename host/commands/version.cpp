@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "../paths.h"
 #include "../plugin.h"
+#include "../language.h"
 #include "../text_out.h"
 
 /* The file version in a module's version resource as "1.2.3" (a non-zero fourth
@@ -50,9 +51,9 @@ static int PrintModuleVersion(const WCHAR* name, HMODULE module) {
     WCHAR version[64];
     int found = ModuleVersion(module, path, (DWORD)std::size(path), version, std::size(version));
     if (found) {
-        Print(TEXT_OUT, L"%ls %ls (%ls)\n", name, version, ShownPath(path));
+        Print(TEXT_OUT, Text(IDS_VERSION_LINE), name, version, ShownPath(path));
     } else {
-        Complain(L"%ls has no version resource (%ls)", name, ShownPath(path));
+        Complain(Text(IDS_VERSION_MISSING), name, ShownPath(path));
     }
     return found;
 }
@@ -63,7 +64,7 @@ int RunVersion(const Arguments* arguments) {
     if (!LoadPlugin(arguments->option[OPT_DLL].text, 0, &plugin)) {
         return EXIT_FAILED;
     }
-    if (!PrintModuleVersion(L"plug-in", plugin.module)) {
+    if (!PrintModuleVersion(Text(IDS_VERSION_PLUGIN), plugin.module)) {
         status = EXIT_FAILED;
     }
     FreePlugin(&plugin);

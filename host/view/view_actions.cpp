@@ -11,6 +11,7 @@
 #include "view_status.h"
 #include "../image_file.h"
 #include "../system_message.h"
+#include "../language.h"
 #include "../text_out.h"
 #include "../../chart/chart.h"
 
@@ -34,9 +35,9 @@ static void UpdateWindowTitle(ViewState* view) {
     LoadSettings(view->dir.module);
     BuildReport(&view->report);
     WCHAR text[512];
-    _snwprintf(text, std::size(text), L"%ls: month %d-%02d, birth date %d-%02d-%02d", view->title,
-               BioSettings.viewYear, BioSettings.viewMonth, BioSettings.birthYear,
-               BioSettings.birthMonth, BioSettings.birthDay);
+    _snwprintf(text, std::size(text), Text(IDS_VIEW_TITLE), view->title, BioSettings.viewYear,
+               BioSettings.viewMonth, BioSettings.birthYear, BioSettings.birthMonth,
+               BioSettings.birthDay);
     text[std::size(text) - 1] = 0;
     SetWindowTextW(view->window, text);
 }
@@ -102,7 +103,7 @@ void RenderView(ViewState* view) {
     }
     view->pendingImage = CreateHostImage(width, height);
     if (view->pendingImage == NULL) {
-        ViewError(view, L"not enough memory for a %dx%d image", width, height);
+        ViewError(view, Text(IDS_VIEW_NO_MEMORY), width, height);
         return;
     }
     int result = view->plugin.filterProc(view->window, view->pendingImage, 0, view->dir.module);
@@ -115,10 +116,7 @@ void RenderView(ViewState* view) {
         int sayIt = !view->renderFailed;
         view->renderFailed = 1;
         if (sayIt) {
-            ViewError(view,
-                      L"FilterProc returned %d without its completion message: the image was "
-                      L"not drawn",
-                      result);
+            ViewError(view, Text(IDS_VIEW_NOT_DRAWN), result);
         }
         return;
     }
@@ -126,19 +124,33 @@ void RenderView(ViewState* view) {
     view->settingsSeen = SettingsWritten(view);
     UpdateWindowTitle(view);
     UpdateStatus(view);
-    Print(TEXT_OUT, L"rendered %dx%d\n", width, height);
+    Print(TEXT_OUT, Text(IDS_VIEW_RENDERED), width, height);
 }
 
 void SaveImageAs(ViewState* view) {
     if (view->shownImage == NULL) {
-        ViewError(view, L"there is no image to save yet");
+        ViewError(view, L"%ls", Text(IDS_VIEW_NOTHING_TO_SAVE));
         return;
     }
     WCHAR file[MAX_PATH] = L"chart.png";
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = view->window;
-    dialog.lpstrFilter = L"PNG image (*.png)\0*.png\0BMP image (*.bmp)\0*.bmp\0";
+    /* Each type's name, then its pattern, each ending in a NUL; and a NUL. */
+    const WCHAR* pieces[] = {Text(IDS_VIEW_FILTER_PNG), L"*.png", Text(IDS_VIEW_FILTER_BMP),
+                             L"*.bmp", L""};
+    WCHAR filter[256];
+    size_t used = 0;
+    for (const WCHAR* piece : pieces) {
+        int length = lstrlenW(piece);
+        if (used + (size_t)length + 1 >= std::size(filter)) {
+            break;
+        }
+        CopyMemory(filter + used, piece, ((size_t)length + 1) * sizeof(WCHAR));
+        used += (size_t)length + 1;
+    }
+    filter[used] = 0;
+    dialog.lpstrFilter = filter;
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file;
     dialog.nMaxFile = MAX_PATH - 4; /* room for an extension added below */
@@ -150,8 +162,7 @@ void SaveImageAs(ViewState* view) {
         DWORD code = CommDlgExtendedError();
         if (code != 0) {
             /* Common dialog codes have no system text. */
-            ViewError(view, L"the save dialog failed (common dialog error 0x%04lX)",
-                      (unsigned long)code);
+            ViewError(view, Text(IDS_VIEW_SAVE_DIALOG_FAILED), (unsigned long)code);
         }
         return;
     }
@@ -162,10 +173,9 @@ void SaveImageAs(ViewState* view) {
     }
     HRESULT written = WriteImageFile(file, view->shownImage);
     if (FAILED(written)) {
-        ViewError(view, L"%ls: cannot be written: %ls", ShownPath(file),
-                  SystemMessage((DWORD)written));
+        ViewError(view, Text(IDS_VIEW_NOT_WRITTEN), ShownPath(file), SystemMessage((DWORD)written));
     } else {
-        Print(TEXT_OUT, L"saved %ls (%dx%d)\n", ShownPath(file), view->shownImage->biWidth,
+        Print(TEXT_OUT, Text(IDS_VIEW_SAVED), ShownPath(file), view->shownImage->biWidth,
               view->shownImage->biHeight);
         FolderOf(file, view->saveFolder, std::size(view->saveFolder));
     }
@@ -201,8 +211,7 @@ void ShowMonth(ViewState* view, int step) {
     if (!SaveSettings(view->dir.module)) {
         WCHAR file[PATH_UNITS];
         SettingsFilePath(&view->dir, file, std::size(file));
-        ViewError(view, L"cannot write the settings file %ls: the month shown stays",
-                  ShownPath(file));
+        ViewError(view, Text(IDS_VIEW_MONTH_NOT_SAVED), ShownPath(file));
         return;
     }
     RenderView(view);
@@ -214,15 +223,6 @@ void OpenOptions(ViewState* view) {
 }
 
 void ShowKeys(ViewState* view) {
-    static const WCHAR KEYS[] =
-        L"Page Up\tthe previous month\n"
-        L"Page Down\tthe next month\n"
-        L"Home\tthe month of today's date\n"
-        L"F5\trender again\n"
-        L"Ctrl+S\tsave the image (PNG or BMP)\n"
-        L"F1\tthis help\n\n"
-        L"The month shown is stored in the settings file. The status bar shows the day under "
-        L"the pointer with the three cycles in percent; over the bands, the month's critical "
-        L"days.";
-    MessageBoxW(view->window, KEYS, L"biohost view: keys", MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(view->window, Text(IDS_VIEW_KEYS), Text(IDS_VIEW_KEYS_CAPTION),
+                MB_OK | MB_ICONINFORMATION);
 }

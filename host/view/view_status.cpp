@@ -4,6 +4,7 @@
 
 #include "view_status.h"
 #include "../gregorian.h"
+#include "../language.h"
 #include "../text_out.h"
 #include "../../chart/chart.h"
 
@@ -18,17 +19,18 @@ static void DayStatus(const MonthReport* r, double t, wchar_t* text, size_t size
         day = r->monthDays;
     }
     size_t used = 0;
-    Append(text, size, &used, L"%ls %04d-%02d-%02d, day %d of %d\r\n",
-           WEEKDAY_NAMES[r->weekday[day]], r->month[0], month, day, day, r->monthDays);
+    Append(text, size, &used, Text(IDS_STATUS_DAY), Text(IDS_WEEKDAY_SUNDAY + r->weekday[day]),
+           r->month[0], month, day, day, r->monthDays);
     for (int c = 0; c < 3; c++) {
         wchar_t percent[32];
         FormatPercent(CyclePercent(r, c, t), percent, sizeof(percent) / sizeof(percent[0]));
-        Append(text, size, &used, L"%ls%ls %ls%%", c == 0 ? L"" : L"   ", CYCLE_NAMES[c], percent);
+        Append(text, size, &used, L"%ls", c == 0 ? L"" : L"   ");
+        Append(text, size, &used, Text(IDS_STATUS_CYCLE), Text(IDS_CYCLE_PHYSICAL + c), percent);
     }
-    const wchar_t* separator = L"   crossing zero: ";
+    const wchar_t* separator = Text(IDS_STATUS_CROSSING);
     for (int c = 0; c < 3; c++) {
         if (IsCriticalDay(r, c, day)) {
-            Append(text, size, &used, L"%ls%ls", separator, CYCLE_NAMES[c]);
+            Append(text, size, &used, L"%ls%ls", separator, Text(IDS_CYCLE_PHYSICAL + c));
             separator = L", ";
         }
     }
@@ -36,23 +38,27 @@ static void DayStatus(const MonthReport* r, double t, wchar_t* text, size_t size
 
 /* "June 2000: 30 days, day count ..." and each cycle's critical days. */
 static void MonthStatus(const MonthReport* r, wchar_t* text, size_t size) {
-    const wchar_t* monthName = MONTH_NAMES[ReportMonth(r)];
+    int month = ReportMonth(r);
+    wchar_t heading[64];
+    size_t headingUsed = 0;
+    heading[0] = 0;
+    Append(heading, sizeof(heading) / sizeof(heading[0]), &headingUsed,
+           Text(IDS_MONTH_HEADING_JANUARY + month - 1), r->month[0]);
     size_t used = 0;
-    Append(text, size, &used,
-           L"%ls %04d: %d days, day count %d from the birth date %04d-%02d-%02d\r\ncritical days:",
-           monthName, r->month[0], r->monthDays, r->dayCount, r->birth[0], r->birth[1],
-           r->birth[2]);
+    Append(text, size, &used, Text(IDS_STATUS_MONTH), heading, r->monthDays, r->dayCount,
+           r->birth[0], r->birth[1], r->birth[2]);
     for (int c = 0; c < 3; c++) {
-        Append(text, size, &used, L"%ls %ls", c == 0 ? L"" : L";", CYCLE_NAMES[c]);
+        Append(text, size, &used, L"%ls %ls", c == 0 ? L"" : L";", Text(IDS_CYCLE_PHYSICAL + c));
         if (r->criticalCount[c] == 0) {
-            Append(text, size, &used, L" none");
+            Append(text, size, &used, L"%ls", Text(IDS_STATUS_NONE));
         }
-        /* The month's abbreviation once per cycle: "Jun 7, 18". */
+        /* The month's short name once per cycle: "Jun 7, 18". */
         for (int i = 0; i < r->criticalCount[c]; i++) {
             if (i == 0) {
-                Append(text, size, &used, L" %.3ls %d", monthName, r->critical[c][i]);
+                Append(text, size, &used, Text(IDS_STATUS_FIRST_CRITICAL),
+                       Text(IDS_MONTH_SHORT_JANUARY + month - 1), r->critical[c][i]);
             } else {
-                Append(text, size, &used, L", %d", r->critical[c][i]);
+                Append(text, size, &used, Text(IDS_STATUS_NEXT_CRITICAL), r->critical[c][i]);
             }
         }
     }

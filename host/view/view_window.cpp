@@ -9,6 +9,7 @@
 #include "view_state.h"
 #include "../commands/commands.h"
 #include "../system_message.h"
+#include "../language.h"
 #include "../text_out.h"
 #include "../../chart/chart.h"
 
@@ -187,20 +188,20 @@ static HMENU CreateViewMenu(const ViewState* view) {
     HMENU plugin = CreatePopupMenu();
     HMENU month = CreatePopupMenu();
     HMENU help = CreatePopupMenu();
-    AppendMenuW(file, MF_STRING, CMD_SAVE, L"Save image &as\x2026\tCtrl+S");
+    AppendMenuW(file, MF_STRING, CMD_SAVE, Text(IDS_MENU_SAVE));
     AppendMenuW(file, MF_SEPARATOR, 0, NULL);
-    AppendMenuW(file, MF_STRING, CMD_EXIT, L"E&xit");
-    AppendMenuW(plugin, MF_STRING, CMD_RENDER, L"&Render again\tF5");
-    AppendMenuW(plugin, MF_STRING, CMD_OPTIONS, L"&Options\x2026");
-    AppendMenuW(month, MF_STRING, CMD_PREVIOUS_MONTH, L"&Previous month\tPage Up");
-    AppendMenuW(month, MF_STRING, CMD_NEXT_MONTH, L"&Next month\tPage Down");
-    AppendMenuW(month, MF_STRING, CMD_THIS_MONTH, L"&This month\tHome");
-    AppendMenuW(help, MF_STRING, CMD_HELP, L"&Keys\tF1");
-    AppendMenuW(bar, MF_POPUP, (UINT_PTR)file, L"&File");
+    AppendMenuW(file, MF_STRING, CMD_EXIT, Text(IDS_MENU_EXIT));
+    AppendMenuW(plugin, MF_STRING, CMD_RENDER, Text(IDS_MENU_RENDER));
+    AppendMenuW(plugin, MF_STRING, CMD_OPTIONS, Text(IDS_MENU_OPTIONS));
+    AppendMenuW(month, MF_STRING, CMD_PREVIOUS_MONTH, Text(IDS_MENU_PREVIOUS));
+    AppendMenuW(month, MF_STRING, CMD_NEXT_MONTH, Text(IDS_MENU_NEXT));
+    AppendMenuW(month, MF_STRING, CMD_THIS_MONTH, Text(IDS_MENU_THIS_MONTH));
+    AppendMenuW(help, MF_STRING, CMD_HELP, Text(IDS_MENU_KEYS));
+    AppendMenuW(bar, MF_POPUP, (UINT_PTR)file, Text(IDS_MENU_FILE));
     AppendMenuW(bar, MF_POPUP, (UINT_PTR)plugin,
-                view->title[0] ? view->title : L"(untitled plug-in)");
-    AppendMenuW(bar, MF_POPUP, (UINT_PTR)month, L"&Month");
-    AppendMenuW(bar, MF_POPUP, (UINT_PTR)help, L"&Help");
+                view->title[0] ? view->title : Text(IDS_MENU_UNTITLED));
+    AppendMenuW(bar, MF_POPUP, (UINT_PTR)month, Text(IDS_MENU_MONTH));
+    AppendMenuW(bar, MF_POPUP, (UINT_PTR)help, Text(IDS_MENU_HELP));
     return bar;
 }
 
@@ -257,8 +258,7 @@ static int CreateViewWindow(ViewState* view, int width, int height) {
                                   NULL, menu, windowClass.hInstance, view);
     if (window == NULL) {
         DestroyMenu(menu);
-        Complain(L"view needs a display: cannot create the window: %ls",
-                 SystemMessage(GetLastError()));
+        Complain(Text(IDS_VIEW_NO_DISPLAY), SystemMessage(GetLastError()));
         return 0;
     }
     CreateStatusBar(view);
@@ -306,7 +306,7 @@ int RunView(const Arguments* arguments) {
         const WCHAR* given = arguments->option[OPT_SETTINGS_DIR].text;
         if (OpenSettingsDir(given, &view.dir)) {
             if (given == NULL) {
-                Print(TEXT_OUT, L"settings: %ls\n", ShownPath(view.dir.path));
+                Print(TEXT_OUT, Text(IDS_VIEW_SETTINGS), ShownPath(view.dir.path));
             }
             status = RunViewWindow(&view);
         } else {

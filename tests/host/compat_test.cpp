@@ -111,23 +111,55 @@ TEST(BiohostCompat, ScoresAndLinesAreTheModules) {
     }
 }
 
-TEST(BiohostCompat, PrintsEachScoreOnceWithItsScaleAndTheComment) {
+/* Every comment of each line kind, with its meaning in the language asked
+   for; the thresholds' edge (75 is not above 75) included. */
+TEST(BiohostCompat, PrintsEachScoreOnceWithItsScaleTheCommentAndItsMeaning) {
     const struct {
         Pair pair;
-        const char* text;
+        const char* english;
+        const char* korean;
     } cases[] = {
         {{"the dialog's default dates", {1970, 7, 6}, {1996, 11, 16}},
-         "emotional   86 of 100  気持が通じ合う\n"
-         "physical    41 of 100  まあまあ\n"},
+         "emotional   86 of 100  気持が通じ合う  (your feelings get through to each other)\n"
+         "physical    41 of 100  まあまあ  (so-so)\n",
+         "감성          86/100점  気持が通じ合う  (마음이 서로 통한다)\n"
+         "신체          41/100점  まあまあ  (그럭저럭)\n"},
         {{"identical", {1985, 2, 28}, {1985, 2, 28}},
-         "emotional  100 of 100  気持が通じ合う\n"
-         "physical   100 of 100  ムフフ☆\n"},
+         "emotional  100 of 100  気持が通じ合う  (your feelings get through to each other)\n"
+         "physical   100 of 100  ムフフ☆  (tee-hee ☆)\n",
+         "감성         100/100점  気持が通じ合う  (마음이 서로 통한다)\n"
+         "신체         100/100점  ムフフ☆  (우후후☆)\n"},
+        {{"a week apart", {1970, 7, 6}, {1970, 7, 13}},
+         "emotional   51 of 100  お互いの努力必要  (you both need to make an effort)\n"
+         "physical    33 of 100  体の相性も大事だけどね  (physical compatibility matters too, "
+         "though)\n",
+         "감성          51/100점  お互いの努力必要  (서로의 노력이 필요하다)\n"
+         "신체          33/100점  体の相性も大事だけどね  (몸의 궁합도 중요하지만 말이야)\n"},
+        {{"ten days apart", {1970, 7, 6}, {1970, 7, 16}},
+         "emotional   31 of 100  ダメかも・・  (maybe it won't work...)\n"
+         "physical     8 of 100  体の相性も大事だけどね  (physical compatibility matters too, "
+         "though)\n",
+         "감성          31/100점  ダメかも・・  (안 될지도 몰라…)\n"
+         "신체           8/100점  体の相性も大事だけどね  (몸의 궁합도 중요하지만 말이야)\n"},
+        {{"physical 75, not above 75", {1970, 7, 6}, {1970, 8, 1}},
+         "emotional   86 of 100  気持が通じ合う  (your feelings get through to each other)\n"
+         "physical    75 of 100  まあまあ  (so-so)\n",
+         "감성          86/100점  気持が通じ合う  (마음이 서로 통한다)\n"
+         "신체          75/100점  まあまあ  (그럭저럭)\n"},
+        {{"emotional 72, not above 75", {1970, 7, 6}, {1970, 7, 10}},
+         "emotional   72 of 100  お互いの努力必要  (you both need to make an effort)\n"
+         "physical    66 of 100  まあまあ  (so-so)\n",
+         "감성          72/100점  お互いの努力必要  (서로의 노력이 필요하다)\n"
+         "신체          66/100점  まあまあ  (그럭저럭)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pair.name);
         BiohostRun run = RunBiohost(CompatArguments(c.pair));
         EXPECT_EQ(0u, run.exitCode) << run.err;
-        EXPECT_EQ(c.text, run.out);
+        EXPECT_EQ(c.english, run.out);
+        run = RunBiohost(CompatArguments(c.pair) + " --lang ko");
+        EXPECT_EQ(0u, run.exitCode) << run.err;
+        EXPECT_EQ(c.korean, run.out);
     }
 }
 

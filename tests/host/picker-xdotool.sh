@@ -57,7 +57,8 @@ centre() {
 SETTINGS=114 # the settings dialog: it has the colour button
 PICKER=104   # the picker: it has the blue bar
 
-BIO_WINE_LOCALE=ko_KR.UTF-8 "$root/scripts/wine-run" "$prefix" "$build/bin/biohost.exe" \
+# The host's Korean code page; biohost's own words in English, as checked below.
+BIO_WINE_LOCALE=ko_KR.UTF-8 BIOHOST_LANG=en "$root/scripts/wine-run" "$prefix" "$build/bin/biohost.exe" \
   options --settings-dir "$dir" >"$out" 2>&1 </dev/null &
 host_pid=$!
 

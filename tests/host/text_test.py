@@ -37,7 +37,7 @@ with open(os.path.join(HOME, "biohost", "vy_bio.dat"), "wb") as _file:
 def environment():
     # A fresh machine: the wrapper's Korean locale is not generated there.
     return biohost_environment(BUILD, XDG_CONFIG_HOME=HOME, LANG="C.UTF-8", LC_ALL=None,
-                               LC_CTYPE=None, LOCPATH=None)
+                               LC_CTYPE=None, LC_MESSAGES=None, LOCPATH=None, BIOHOST_LANG=None)
 
 
 def run_piped(*arguments):
@@ -107,8 +107,8 @@ class TextTest(unittest.TestCase):
 
     def test_compatibility_lines_in_utf8(self):
         """The module holds them in code page 932; the system's is 949 here."""
-        expected = ("emotional   86 of 100  気持が通じ合う\r\n"
-                    "physical    41 of 100  まあまあ\r\n").encode("utf-8")
+        expected = ("emotional   86 of 100  気持が通じ合う  (your feelings get through to each other)\r\n"
+                    "physical    41 of 100  まあまあ  (so-so)\r\n").encode("utf-8")
         arguments = ("compat", "--man", "1970-07-06", "--woman", "1996-11-16")
         received, status = run_on_terminal(*arguments)
         self.assertEqual(0, status, received)
@@ -280,6 +280,60 @@ class HomeFromTheEnvironment(unittest.TestCase):
                                                "%s/biohost: " % config).encode()), run.stderr)
 
     assertRun = FileNamesTest.assertRun
+
+
+class LanguageTest(unittest.TestCase):
+    """The wrapper hands biohost the language of the user's locale variables
+    (the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty),
+    unless BIOHOST_LANG is set, under either code page."""
+    KOREAN = "사용법: biohost title [--dll PATH]\n"
+    ENGLISH = "usage: biohost title [--dll PATH]\n"
+
+    def help_first_line(self, variables, locale=None):
+        env = environment()
+        env.pop("LANG")
+        env.update(variables)
+        if locale:
+            env["BIO_WINE_LOCALE"] = locale
+        run = run_collected([BIOHOST, "help", "title"], env)
+        self.assertEqual(0, run.returncode, run.stderr)
+        # (bash itself may warn of a locale the machine has not generated)
+        self.assertNotIn(b"biohost:", run.stderr)
+        return run.stdout.decode("utf-8").split("\n", 1)[0] + "\n"
+
+    def test_language_from_the_environment(self):
+        cases = (
+            ({"LANG": "ko_KR.UTF-8"}, self.KOREAN),
+            ({"LANG": "ko_KR"}, self.KOREAN),
+            ({"LANG": "C.UTF-8"}, self.ENGLISH),
+            ({"LANG": "en_US.UTF-8"}, self.ENGLISH),
+            ({"LANG": "ja_JP.UTF-8"}, self.ENGLISH),
+            ({}, self.ENGLISH),
+            ({"LC_ALL": "C.UTF-8", "LANG": "ko_KR.UTF-8"}, self.ENGLISH),
+            ({"LC_ALL": "ko_KR.UTF-8", "LANG": "C.UTF-8"}, self.KOREAN),
+            ({"LC_MESSAGES": "ko_KR.UTF-8", "LANG": "C.UTF-8"}, self.KOREAN),
+            ({"LC_ALL": "", "LC_MESSAGES": "", "LANG": "ko_KR.UTF-8"}, self.KOREAN),
+            ({"LC_MESSAGES": "C", "LANG": "ko_KR.UTF-8"}, self.ENGLISH),
+            ({"LANG": "ko_KR.UTF-8", "BIOHOST_LANG": "en"}, self.ENGLISH),
+            ({"LANG": "C.UTF-8", "BIOHOST_LANG": "ko"}, self.KOREAN),
+        )
+        # The program's code page (949 by default, 1252 here) is no language.
+        for locale in (None, "C.UTF-8"):
+            for variables, expected in cases:
+                with self.subTest(variables=variables, code_page_locale=locale):
+                    self.assertEqual(expected, self.help_first_line(variables, locale))
+
+    def test_lang_wins_over_the_environment(self):
+        env = dict(environment(), LANG="ko_KR.UTF-8", BIOHOST_LANG="ko")
+        run = run_collected([BIOHOST, "--lang", "en", "help", "title"], env)
+        self.assertEqual(0, run.returncode, run.stderr)
+        self.assertTrue(run.stdout.decode("utf-8").startswith(self.ENGLISH), run.stdout)
+
+    def test_korean_on_a_terminal(self):
+        line = "biohost: --month 2000-13: YYYY-MM 형식이어야 합니다 (연도 1~3000, 월 1~12)"
+        received, status = run_on_terminal("--lang", "ko", "info", "--month", "2000-13")
+        self.assertEqual(2, status)
+        self.assertEqual((line + "\r\n").encode("utf-8"), received)
 
 
 if __name__ == "__main__":

@@ -38,8 +38,15 @@ DAY_VALUES = re.compile(r"physical (-?\d+\.\d)%   emotional (-?\d+\.\d)%   "
                         r"intellectual (-?\d+\.\d)%(?:   crossing zero: (.*))?$")
 
 
-def biohost_env(locale=None):
-    return environment(BUILD, PREFIX, locale)
+def biohost_env(locale=None, language=None):
+    """The wrapper's environment; language, when given, is the user's LANG
+    (and BIOHOST_LANG is left for the wrapper to set)."""
+    env = environment(BUILD, PREFIX, locale)
+    if language:
+        for name in ("BIOHOST_LANG", "LC_ALL", "LC_MESSAGES"):
+            env.pop(name, None)
+        env["LANG"] = language
+    return env
 
 
 SESSION = []
@@ -73,10 +80,10 @@ def windows_path(path):
 class Viewer:
     """One running "biohost view", its output lines collected as they come."""
 
-    def __init__(self, *arguments, locale=None):
+    def __init__(self, *arguments, locale=None, language=None):
         self.lines, self.errors = [], []
         self.process = subprocess.Popen([BIOHOST, "view", *arguments], stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, env=biohost_env(locale))
+                                        stderr=subprocess.PIPE, env=biohost_env(locale, language))
         for stream, sink in ((self.process.stdout, self.lines),
                              (self.process.stderr, self.errors)):
             threading.Thread(target=self._collect, args=(stream, sink), daemon=True).start()
@@ -90,10 +97,10 @@ class Viewer:
         return wait_for("%r %d time(s) in %r (stderr %r)" % (text, count, self.lines, self.errors),
                         lambda: sum(line == text for line in self.lines) >= count, timeout)
 
-    def window(self):
+    def window(self, title=": month [0-9]"):
         return wait_for("the view window",
                         lambda: next(iter(xdotool("search", "--onlyvisible", "--name",
-                                                     ": month [0-9]").split()),
+                                                     title).split()),
                                      None))
 
     def close(self):
@@ -484,6 +491,32 @@ class ViewTest(unittest.TestCase):
         month_after("Prior", (1999, 12), 5)
         month_after("Next", (2000, 1), 6)
         self.assertEqual([], viewer.errors)
+
+    def test_a_korean_user_meets_the_view_in_korean(self):
+        # Through the wrapper, from the user's LANG: the title, the status bar
+        # over the chart and off it, and the key help's caption.
+        write_settings(self.settings, [1985, 2, 28, 2010, 11] + DEFAULTS[5:])
+        xdotool("mousemove", 1270, 1010)  # away from where the window opens
+        viewer = self.viewer = Viewer("--settings-dir", self.settings, "--size", "400x300",
+                                      language="ko_KR.UTF-8")
+        viewer.wait_line("그림 400x300")
+        window = viewer.window("2010-11, ")  # (xdotool's search matches no Hangul)
+        self.assertEqual(PLUGIN_TITLE + ": 표시 월 2010-11, 생일 1985-02-28",
+                         xdotool("getwindowname", window).strip())
+        summary = wait_for("the month's summary", lambda: read_view().status, timeout=20)
+        self.assertRegex(summary[0], r"^2010년 11월: 30일, 경과 일수 \d+일 \(생일 1985-02-28부터\)$")
+        self.assertRegex(summary[1], r"^위험일: 신체 (11월 .*|없음); 감성 (11월 .*|없음); "
+                                     r"지성 (11월 .*|없음)$")
+        chart_top = 2 * (300 // 10)  # under the two bands
+        day = status_at(0, chart_top + 5, "월 2010-11-01, 1일째 (이달 30일)")
+        self.assertRegex(day[1], r"^신체 -?\d+\.\d%   감성 -?\d+\.\d%   지성 -?\d+\.\d%")
+        known = all_windows()
+        focus_view(window)
+        keys(window, "F1")
+        help_box = new_window(known, "biohost view: 키")
+        keys(help_box, "Return")
+        wait_for("the help box to close", lambda: window_titled("biohost view: 키") is None,
+                 timeout=20)
 
     def test_page_through_months(self):
         # From the last month the dialog accepts, PageDown stays put.

@@ -121,8 +121,9 @@ def stop_prefix(prefix):
 
 
 def wine_biohost(prefix, program, arguments, cwd):
-    """biohost.exe as the wrapper runs it: UTF-8 text, the host's Korean locale."""
-    env = dict(os.environ, BIOHOST_UTF8="1", BIO_WINE_LOCALE="ko_KR.UTF-8")
+    """biohost.exe as the wrapper runs it: UTF-8 text, the host's Korean locale
+    (the code page) and the texts in English, as for a user of the C locale."""
+    env = dict(os.environ, BIOHOST_UTF8="1", BIO_WINE_LOCALE="ko_KR.UTF-8", BIOHOST_LANG="en")
     return run([os.path.join(ROOT, "scripts", "wine-run"), prefix, program] + arguments, cwd=cwd,
                env=env)
 

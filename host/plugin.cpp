@@ -157,7 +157,8 @@ void FreeHostImage(PackedDib* image) {
 }
 
 /* One line about the named image: "NAME: " and the formatted text. */
-static void ComplainAbout(const WCHAR* name, const WCHAR* separator, const WCHAR* format, int value) {
+static void ComplainAbout(const WCHAR* name, const WCHAR* separator, const WCHAR* format,
+                          int value) {
     WCHAR text[512];
     _snwprintf(text, std::size(text), format, value);
     text[std::size(text) - 1] = 0;

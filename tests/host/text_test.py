@@ -18,7 +18,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "support"))
 from biohost_run import (BIOHOST, DEFAULTS, environment as biohost_environment,  # noqa: E402
-                         run_biohost)
+                         run_biohost, run_collected)
 # How long a run on the terminal may keep it open (a Wine process that inherited
 # it would keep it open for ever).
 TERMINAL_SECONDS = 120

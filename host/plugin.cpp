@@ -108,7 +108,8 @@ void PluginTitleWide(const Plugin* plugin, WCHAR* title, int size) {
 
 static int completionMessages;
 
-static LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+static LRESULT SYSTEM_CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
     if (message == FILTER_DONE_MESSAGE) {
         completionMessages++;
         return 0;

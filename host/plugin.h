@@ -14,6 +14,11 @@ struct Plugin {
     FilterOptionFn filterOption;
 };
 
+/* For the procedures the system calls (window and hook procedures): Windows
+   may call them on a stack aligned to 4 bytes only (Wine 10 does), where the
+   doubles of the code below would lie misaligned; they realign it first. */
+#define SYSTEM_CALLBACK __attribute__((force_align_arg_pointer)) CALLBACK
+
 /* The exports a command calls. */
 enum { NEEDS_TITLE = 1, NEEDS_PROC = 2, NEEDS_OPTION = 4, NEEDS_ALL = 7 };
 

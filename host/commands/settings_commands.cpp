@@ -64,8 +64,8 @@ static WNDPROC settingsDialogProc;
 static DialogEnd settingsDialogEnd;
 static SettingsFileStamp stampAtEnd;
 
-static LRESULT CALLBACK WatchSettingsDialog(HWND dialog, UINT message, WPARAM wParam,
-                                            LPARAM lParam) {
+static LRESULT SYSTEM_CALLBACK WatchSettingsDialog(HWND dialog, UINT message, WPARAM wParam,
+                                                   LPARAM lParam) {
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
         settingsDialogEnd = LOWORD(wParam) == IDOK ? DIALOG_CONFIRMED : DIALOG_CANCELLED;
         stampAtEnd = StampSettingsFile(optionsDirectory);
@@ -77,7 +77,7 @@ static LRESULT CALLBACK WatchSettingsDialog(HWND dialog, UINT message, WPARAM wP
 
 /* The first dialog owned by the host window is the settings dialog; the
    compatibility dialog and the colour picker belong to it. */
-static LRESULT CALLBACK WatchDialogCreation(int code, WPARAM wParam, LPARAM lParam) {
+static LRESULT SYSTEM_CALLBACK WatchDialogCreation(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_CREATEWND && settingsDialog == NULL) {
         HWND window = (HWND)wParam;
         const CBT_CREATEWNDW* create = (const CBT_CREATEWNDW*)lParam;

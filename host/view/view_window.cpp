@@ -119,7 +119,8 @@ static void RunCommand(ViewState* view, int command) {
     }
 }
 
-static LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+static LRESULT SYSTEM_CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
     ViewState* view = (ViewState*)GetWindowLongPtrW(window, GWLP_USERDATA);
     if (message == WM_NCCREATE) {
         view = (ViewState*)((const CREATESTRUCTW*)lParam)->lpCreateParams;

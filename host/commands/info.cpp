@@ -16,24 +16,23 @@
 #include "../report/plot.h"
 #include "../report/span_text.h"
 #include "../system_message.h"
+#include "../language.h"
 #include "../text_out.h"
 #include "../../chart/chart.h"
 
 static int WriteCalendar(const WCHAR* path, const SpanReport* report) {
     DWORD attributes = GetFileAttributesW(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        Complain(L"calendar file %ls: is a folder", ShownPath(path));
+        Complain(Text(IDS_ICS_IS_FOLDER), ShownPath(path));
         return EXIT_FAILED;
     }
     int events = 0;
     DWORD error = WriteCalendarFile(path, report, &events);
     if (error != ERROR_SUCCESS) {
-        Complain(L"calendar file %ls: cannot be written: %ls", ShownPath(path),
-                 SystemMessage(error));
+        Complain(Text(IDS_ICS_NOT_WRITTEN), ShownPath(path), SystemMessage(error));
         return EXIT_FAILED;
     }
-    Print(TEXT_OUT, L"wrote %ls (%d event%ls)\n", ShownPath(path), events,
-          events == 1 ? L"" : L"s");
+    Print(TEXT_OUT, Text(events == 1 ? IDS_ICS_WROTE_ONE : IDS_ICS_WROTE), ShownPath(path), events);
     return EXIT_DONE;
 }
 
@@ -42,11 +41,11 @@ static int SpanOptions(const Arguments* arguments, int* from, int* days) {
     const OptionValue* first = &arguments->option[OPT_FROM];
     const OptionValue* count = &arguments->option[OPT_DAYS];
     if (count->given && !first->given) {
-        Complain(L"--days needs --from YYYY-MM-DD (the span's first day)");
+        Complain(Text(IDS_DAYS_NEEDS_FROM));
         return 0;
     }
     if (first->given && arguments->option[OPT_MONTH].given) {
-        Complain(L"--from and --month: choose the month or a span of days");
+        Complain(Text(IDS_FROM_AND_MONTH));
         return 0;
     }
     /* A month of the longest length, unless told. */
@@ -57,8 +56,7 @@ static int SpanOptions(const Arguments* arguments, int* from, int* days) {
     int last[3];
     DateOfDayNumber(DayNumber(from[0], from[1], from[2]) + *days - 1, last);
     if (last[0] > SETTINGS_LAST_YEAR) {
-        Complain(L"--from %ls --days %d: the span ends in the year %d, after %d", first->text,
-                 *days, last[0], SETTINGS_LAST_YEAR);
+        Complain(Text(IDS_SPAN_TOO_LATE), first->text, *days, last[0], SETTINGS_LAST_YEAR);
         return 0;
     }
     return 1;
@@ -71,7 +69,7 @@ static int RunSpan(const Arguments* arguments, const int* from, int days) {
     WCHAR last[64];
     FormatDate(report.day[days - 1].date, last, std::size(last));
     WCHAR what[96];
-    _snwprintf(what, std::size(what), L"the last day shown %ls", last);
+    _snwprintf(what, std::size(what), Text(IDS_WHAT_LAST_DAY), last);
     what[std::size(what) - 1] = 0;
     WarnBirthAfter(birth, report.day[days - 1].date, what);
     if (arguments->option[OPT_ICS].given) {
@@ -109,8 +107,7 @@ int RunInfo(const Arguments* arguments) {
     const int lastDay[3] = {report.month[0], ReportMonth(&report),
                             RealMonthDays(report.month[0], ReportMonth(&report))};
     WCHAR what[64];
-    _snwprintf(what, std::size(what), L"the month shown %04d-%02d", report.month[0],
-               ReportMonth(&report));
+    _snwprintf(what, std::size(what), Text(IDS_WHAT_MONTH), report.month[0], ReportMonth(&report));
     what[std::size(what) - 1] = 0;
     WarnBirthAfter(report.birth, lastDay, what);
     if (arguments->option[OPT_ICS].given) {

@@ -13,6 +13,7 @@
 #include "../paths.h"
 #include "../plugin.h"
 #include "../system_message.h"
+#include "../language.h"
 #include "../text_out.h"
 
 /* One chart of the settings in the folder into the file out, at the size;
@@ -22,7 +23,7 @@ static int WriteChart(const Plugin* plugin, HWND window, const SettingsDir* dir,
                       int width, int height, int nameInFailure) {
     PackedDib* image = CreateHostImage(width, height);
     if (image == NULL) {
-        Complain(L"not enough memory for a %dx%d image", width, height);
+        Complain(Text(IDS_VIEW_NO_MEMORY), width, height);
         return 0;
     }
     int written = 0;
@@ -30,10 +31,9 @@ static int WriteChart(const Plugin* plugin, HWND window, const SettingsDir* dir,
                             nameInFailure ? ShownPath(out) : NULL)) {
         HRESULT result = WriteImageFile(out, image);
         if (FAILED(result)) {
-            Complain(L"output file %ls: cannot be written: %ls", ShownPath(out),
-                     SystemMessage((DWORD)result));
+            Complain(Text(IDS_OUT_NOT_WRITTEN), ShownPath(out), SystemMessage((DWORD)result));
         } else {
-            Print(TEXT_OUT, L"wrote %ls (%dx%d)\n", ShownPath(out), width, height);
+            Print(TEXT_OUT, Text(IDS_WROTE_IMAGE), ShownPath(out), width, height);
             written = 1;
         }
     }
@@ -119,19 +119,19 @@ static int OutputName(const WCHAR* pattern, int year, int month, int width, int 
 static int CheckRunPattern(const Arguments* arguments, const ChartRun* run) {
     const WCHAR* out = arguments->option[OPT_OUT].text;
     if (run->monthCount > 1 && wcsstr(out, MONTH_FIELD) == NULL) {
-        Complain(L"--out %ls: more than one month needs %ls in the name", out, MONTH_FIELD);
+        Complain(Text(IDS_OUT_MONTH_FIELD), out, MONTH_FIELD);
         return 0;
     }
     if (run->sizeCount > 1 && wcsstr(out, SIZE_FIELD) == NULL) {
-        Complain(L"--out %ls: more than one size needs %ls in the name", out, SIZE_FIELD);
+        Complain(Text(IDS_OUT_SIZE_FIELD), out, SIZE_FIELD);
         return 0;
     }
     for (int i = 0; i < run->sizeCount; i++) {
         for (int j = 0; j < i; j++) {
             if (run->sizes[2 * i] == run->sizes[2 * j] &&
                 run->sizes[2 * i + 1] == run->sizes[2 * j + 1]) {
-                Complain(L"--sizes %ls: %dx%d is given twice", arguments->option[OPT_SIZES].text,
-                         run->sizes[2 * i], run->sizes[2 * i + 1]);
+                Complain(Text(IDS_SIZE_TWICE), arguments->option[OPT_SIZES].text, run->sizes[2 * i],
+                         run->sizes[2 * i + 1]);
                 return 0;
             }
         }
@@ -150,16 +150,16 @@ static int CheckRunFiles(const WCHAR* pattern, const ChartRun* run) {
             WCHAR out[PATH_UNITS], folder[PATH_UNITS];
             if (!OutputName(pattern, year, month, run->sizes[2 * s], run->sizes[2 * s + 1], out,
                             std::size(out))) {
-                Complain(L"output file %ls: the name is too long", ShownPath(pattern));
+                Complain(Text(IDS_OUT_NAME_TOO_LONG), ShownPath(pattern));
                 return 0;
             }
             if (!IsImageFileName(out)) {
-                Complain(L"output file %ls: the name must end in .bmp or .png", ShownPath(out));
+                Complain(Text(IDS_OUT_NOT_IMAGE), ShownPath(out));
                 return 0;
             }
             DWORD attributes = GetFileAttributesW(out);
             if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                Complain(L"output file %ls: is a folder", ShownPath(out));
+                Complain(Text(IDS_OUT_IS_FOLDER), ShownPath(out));
                 return 0;
             }
             /* Without its separator, as the user would name it, and as a file
@@ -171,13 +171,11 @@ static int CheckRunFiles(const WCHAR* pattern, const ChartRun* run) {
             }
             attributes = folder[0] != 0 ? GetFileAttributesW(folder) : FILE_ATTRIBUTE_DIRECTORY;
             if (attributes == INVALID_FILE_ATTRIBUTES) {
-                Complain(L"output file %ls: the folder %ls does not exist", ShownPath(out),
-                         ShownPath(folder));
+                Complain(Text(IDS_OUT_NO_FOLDER), ShownPath(out), ShownPath(folder));
                 return 0;
             }
             if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                Complain(L"output file %ls: %ls is not a folder", ShownPath(out),
-                         ShownPath(folder));
+                Complain(Text(IDS_OUT_FOLDER_IS_FILE), ShownPath(out), ShownPath(folder));
                 return 0;
             }
         }
@@ -205,7 +203,7 @@ static int RenderCharts(const Arguments* arguments, const ChartRun* run, const S
             }
             if (!SaveSettings(copy->module)) {
                 DWORD error = GetLastError();
-                Complain(L"cannot write the settings copy in %ls: %ls", ShownPath(copy->path),
+                Complain(Text(IDS_COPY_NOT_WRITTEN), ShownPath(copy->path),
                          SaveFailure(copy, error));
                 ok = 0;
             }
@@ -285,12 +283,12 @@ int RunRender(const Arguments* arguments) {
     }
     const WCHAR* out = arguments->option[OPT_OUT].text;
     if (!IsImageFileName(out)) {
-        Complain(L"output file %ls: the name must end in .bmp or .png", ShownPath(out));
+        Complain(Text(IDS_OUT_NOT_IMAGE), ShownPath(out));
         return EXIT_FAILED;
     }
     DWORD attributes = GetFileAttributesW(out);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        Complain(L"output file %ls: is a folder", ShownPath(out));
+        Complain(Text(IDS_OUT_IS_FOLDER), ShownPath(out));
         return EXIT_FAILED;
     }
     SettingsDir dir;
@@ -309,8 +307,7 @@ int RunRender(const Arguments* arguments) {
     ApplySettingOptions(arguments);
     if (!SaveSettings(copy.module)) {
         DWORD error = GetLastError();
-        Complain(L"cannot write the settings copy in %ls: %ls", ShownPath(copy.path),
-                 SaveFailure(&copy, error));
+        Complain(Text(IDS_COPY_NOT_WRITTEN), ShownPath(copy.path), SaveFailure(&copy, error));
     } else {
         status = RenderWith(arguments, &copy);
     }

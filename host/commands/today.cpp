@@ -10,6 +10,7 @@
 #include "../report/day_reading.h"
 #include "../report/month_report.h"
 #include "../report/span_text.h"
+#include "../language.h"
 #include "../text_out.h"
 
 /* Every cycle crosses zero within any month's chart, so the next crossing is
@@ -63,7 +64,7 @@ int RunToday(const Arguments* arguments) {
     }
     WCHAR shown[16], what[64];
     FormatDate(date, shown, std::size(shown));
-    _snwprintf(what, std::size(what), L"the day read %ls", shown);
+    _snwprintf(what, std::size(what), Text(IDS_WHAT_DAY_READ), shown);
     what[std::size(what) - 1] = 0;
     WarnBirthAfter(birth, date, what);
 
@@ -96,25 +97,29 @@ int RunToday(const Arguments* arguments) {
         Print(TEXT_OUT, L"  }\n}\n");
         return EXIT_DONE;
     }
-    Print(TEXT_OUT, L"%ls %ls: birth date %04d-%02d-%02d, day count %I64d\n", shown,
-          WEEKDAY_NAMES[day.weekday], birth[0], birth[1], birth[2], day.dayCount);
+    Print(TEXT_OUT, Text(IDS_TODAY_HEADING), shown, Text(IDS_WEEKDAY_SUNDAY + day.weekday),
+          birth[0], birth[1], birth[2], day.dayCount);
     for (int c = 0; c < 3; c++) {
-        WCHAR nextText[64] = L"no crossing found";
+        WCHAR nextText[64];
+        lstrcpynW(nextText, Text(IDS_TODAY_NO_CROSSING), (int)std::size(nextText));
         if (found[c]) {
-            _snwprintf(nextText, std::size(nextText), L"%ls %ls", nextDates[c],
-                       WEEKDAY_NAMES[Weekday(next[c][0], next[c][1], next[c][2])]);
+            _snwprintf(nextText, std::size(nextText), Text(IDS_TODAY_NEXT_DATE), nextDates[c],
+                       Text(IDS_WEEKDAY_SUNDAY + Weekday(next[c][0], next[c][1], next[c][2])));
             nextText[std::size(nextText) - 1] = 0;
         }
-        Print(TEXT_OUT, L"%-12ls %6ls %%  %-7ls  %ls %ls\n", CYCLE_NAMES[c], values[c],
-              day.value[c].rising ? L"rising" : L"falling",
-              day.value[c].critical ? L"critical today, next" : L"next critical day", nextText);
+        /* The widths count characters: a language's names of one length keep
+           its columns in line. */
+        Print(TEXT_OUT, L"%-12ls %6ls %%  %-7ls  %ls %ls\n", Text(IDS_CYCLE_PHYSICAL + c),
+              values[c], Text(day.value[c].rising ? IDS_TODAY_RISING : IDS_TODAY_FALLING),
+              Text(day.value[c].critical ? IDS_TODAY_CRITICAL_NEXT : IDS_TODAY_NEXT_CRITICAL),
+              nextText);
     }
     if (critical) {
         WCHAR names[64];
-        CriticalNames(&day, L", ", names, std::size(names));
-        Print(TEXT_OUT, L"a critical day: %ls crossing zero\n", names);
+        ShownCriticalNames(&day, L", ", names, std::size(names));
+        Print(TEXT_OUT, Text(IDS_TODAY_CRITICAL), names);
     } else {
-        Print(TEXT_OUT, L"not a critical day\n");
+        Print(TEXT_OUT, Text(IDS_TODAY_NOT_CRITICAL));
     }
     WCHAR note[512];
     if (IsRealDate(birth) &&

@@ -5,6 +5,7 @@
 
 #include "day_reading.h"
 #include "../gregorian.h"
+#include "../language.h"
 #include "../text_out.h"
 #include "../../chart/chart.h"
 #include "../../settings/settings.h"
@@ -56,10 +57,6 @@ void FormatDate(const int* date, wchar_t* text, size_t size) {
     text[size - 1] = 0;
 }
 
-/* Why another calculator disagrees, after the numbers. */
-static const wchar_t CALENDAR_REASON[] =
-    L"the chart follows the module's own calendar, in which every February has 28 days";
-
 int CalendarNote(long long dayCount, long long gregorianCount, const int* date, wchar_t* text,
                  size_t size) {
     /* Before the birth the warning says what there is to say. */
@@ -69,12 +66,11 @@ int CalendarNote(long long dayCount, long long gregorianCount, const int* date, 
     wchar_t day[16];
     FormatDate(date, day, sizeof(day) / sizeof(day[0]));
     long long difference = dayCount - gregorianCount;
-    _snwprintf(text, size,
-               L"calendar: the module counts %I64d day%ls from the birth date to %ls, the "
-               L"Gregorian calendar %I64d (%I64d %ls); %ls",
-               dayCount, dayCount == 1 ? L"" : L"s", day, gregorianCount,
-               difference < 0 ? -difference : difference, difference < 0 ? L"fewer" : L"more",
-               CALENDAR_REASON);
+    /* Why another calculator disagrees, after the numbers. */
+    _snwprintf(text, size, Text(dayCount == 1 ? IDS_CALENDAR_NOTE_ONE : IDS_CALENDAR_NOTE),
+               dayCount, day, gregorianCount, difference < 0 ? -difference : difference,
+               Text(difference < 0 ? IDS_CALENDAR_FEWER : IDS_CALENDAR_MORE),
+               Text(IDS_CALENDAR_REASON));
     text[size - 1] = 0;
     return 1;
 }
@@ -94,10 +90,8 @@ int SpanCalendarNote(const SpanReport* report, wchar_t* text, size_t size) {
     if (differing == 0) {
         return 0;
     }
-    _snwprintf(text, size,
-               L"calendar: on %d of the %d days the module's day count differs from the "
-               L"Gregorian count, by %+I64d to %+I64d days; %ls",
-               differing, report->dayTotal, low, high, CALENDAR_REASON);
+    _snwprintf(text, size, Text(IDS_SPAN_CALENDAR_NOTE), differing, report->dayTotal, low, high,
+               Text(IDS_CALENDAR_REASON));
     text[size - 1] = 0;
     return 1;
 }
@@ -116,10 +110,7 @@ void WarnBirthAfter(const int* birth, const int* lastDay, const wchar_t* what) {
     for (int i = 0; i < 3; i++) {
         if (birth[i] != lastDay[i]) {
             if (birth[i] > lastDay[i]) {
-                Complain(
-                    L"warning: the birth date %04d-%02d-%02d is after %ls; the numbers are the "
-                    L"module's all the same",
-                    birth[0], birth[1], birth[2], what);
+                Complain(Text(IDS_BIRTH_AFTER), birth[0], birth[1], birth[2], what);
             }
             return;
         }

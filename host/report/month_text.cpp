@@ -8,6 +8,7 @@
 #include "month_text.h"
 #include "day_reading.h"
 #include "../gregorian.h"
+#include "../language.h"
 #include "../text_out.h"
 
 /* L"2, 13, 25"; empty for no days. */
@@ -26,12 +27,9 @@ static void FormatDate(const MonthReport* r, int day, wchar_t* text, size_t size
 }
 
 void PrintTable(const MonthReport* r) {
-    Print(TEXT_OUT, L"birth date %d-%02d-%02d, month shown %d-%02d (%d days)\n", r->birth[0],
-          r->birth[1], r->birth[2], r->month[0], r->month[1], r->monthDays);
-    Print(TEXT_OUT,
-          L"day count %d; phases: physical %d of 23, emotional %d of 28, intellectual %d of "
-          L"33\n",
-          r->dayCount, r->phases[0], r->phases[1], r->phases[2]);
+    Print(TEXT_OUT, Text(IDS_TABLE_HEADING), r->birth[0], r->birth[1], r->birth[2], r->month[0],
+          r->month[1], r->monthDays);
+    Print(TEXT_OUT, Text(IDS_TABLE_PHASES), r->dayCount, r->phases[0], r->phases[1], r->phases[2]);
     /* The real count only of a real birth date; a settings file may hold any. */
     const int first[3] = {r->month[0], ReportMonth(r), 1};
     wchar_t note[512];
@@ -43,7 +41,7 @@ void PrintTable(const MonthReport* r) {
         Print(TEXT_OUT, L"%ls\n", note);
     }
     Print(TEXT_OUT, L"\n");
-    Print(TEXT_OUT, L"day  date        weekday  physical  emotional  intellectual   (percent)\n");
+    Print(TEXT_OUT, Text(IDS_TABLE_COLUMNS));
     for (int day = 1; day <= r->monthDays; day++) {
         wchar_t date[32], values[3][32];
         FormatDate(r, day, date, std::size(date));
@@ -51,12 +49,10 @@ void PrintTable(const MonthReport* r) {
             FormatPercent(r->percent[c][day], values[c], std::size(values[c]));
         }
         Print(TEXT_OUT, L"%3d  %ls  %-7ls  %8ls  %9ls  %12ls\n", day, date,
-              WEEKDAY_NAMES[r->weekday[day]], values[0], values[1], values[2]);
+              Text(IDS_WEEKDAY_SUNDAY + r->weekday[day]), values[0], values[1], values[2]);
     }
-    static const wchar_t* const LIST_NAMES[3] = {L"critical days (crossing zero)", L"high peaks",
-                                                 L"low peaks"};
     for (int list = 0; list < 3; list++) {
-        Print(TEXT_OUT, L"\n%ls:\n", LIST_NAMES[list]);
+        Print(TEXT_OUT, L"\n%ls:\n", Text(IDS_LIST_CRITICAL + list));
         for (int c = 0; c < 3; c++) {
             wchar_t days[256];
             const int* values = list == 0 ? r->critical[c] : list == 1 ? r->high[c] : r->low[c];
@@ -64,7 +60,8 @@ void PrintTable(const MonthReport* r) {
                         : list == 1 ? r->highCount[c]
                                     : r->lowCount[c];
             FormatDays(values, count, days, std::size(days));
-            Print(TEXT_OUT, L"  %-12ls %ls\n", CYCLE_NAMES[c], count > 0 ? days : L"none");
+            Print(TEXT_OUT, L"  %-12ls %ls\n", Text(IDS_CYCLE_PHYSICAL + c),
+                  count > 0 ? days : Text(IDS_LIST_NONE));
         }
     }
 }

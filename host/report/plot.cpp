@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "plot.h"
+#include "../language.h"
 #include "../text_out.h"
 #include "../../chart/chart.h"
 
@@ -136,8 +137,8 @@ static void PlotDays(const PlotDay* days, int count, int width) {
         }
         PlotBand(days + first, count - first < bandDays ? count - first : bandDays, width);
     }
-    Print(TEXT_OUT, L"P physical, E emotional, I intellectual, %hc two or more\n", OVERLAP_MARK);
-    Print(TEXT_OUT, L"crit: the cycles that cross zero during the day\n");
+    Print(TEXT_OUT, Text(IDS_PLOT_LEGEND), OVERLAP_MARK);
+    Print(TEXT_OUT, Text(IDS_PLOT_CRIT_LEGEND));
 }
 
 void PrintPlot(const MonthReport* r, int width) {
@@ -150,8 +151,8 @@ void PrintPlot(const MonthReport* r, int width) {
             d->critical[c] = IsCriticalDay(r, c, day);
         }
     }
-    Print(TEXT_OUT, L"birth date %d-%02d-%02d, month shown %d-%02d\n", r->birth[0], r->birth[1],
-          r->birth[2], r->month[0], r->month[1]);
+    Print(TEXT_OUT, Text(IDS_PLOT_HEADING), r->birth[0], r->birth[1], r->birth[2], r->month[0],
+          r->month[1]);
     PlotDays(days, r->monthDays, width);
 }
 
@@ -167,7 +168,7 @@ void PrintSpanPlot(const SpanReport* r, int width) {
     }
     const int* from = r->day[0].date;
     const int* to = r->day[r->dayTotal - 1].date;
-    Print(TEXT_OUT, L"birth date %d-%02d-%02d, days %04d-%02d-%02d to %04d-%02d-%02d\n",
-          r->birth[0], r->birth[1], r->birth[2], from[0], from[1], from[2], to[0], to[1], to[2]);
+    Print(TEXT_OUT, Text(IDS_PLOT_SPAN_HEADING), r->birth[0], r->birth[1], r->birth[2], from[0],
+          from[1], from[2], to[0], to[1], to[2]);
     PlotDays(days, r->dayTotal, width);
 }

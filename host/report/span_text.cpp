@@ -7,16 +7,27 @@
 #include "span_text.h"
 #include "month_report.h"
 #include "../gregorian.h"
+#include "../language.h"
 #include "../text_out.h"
 
-void CriticalNames(const ReportDay* day, const wchar_t* between, wchar_t* text, size_t size) {
+static void NamesOfCritical(const ReportDay* day, int shown, const wchar_t* between, wchar_t* text,
+                            size_t size) {
     size_t used = 0;
     text[0] = 0;
     for (int c = 0; c < 3; c++) {
         if (day->value[c].critical) {
-            Append(text, size, &used, L"%ls%ls", used ? between : L"", CYCLE_NAMES[c]);
+            Append(text, size, &used, L"%ls%ls", used ? between : L"",
+                   shown ? Text(IDS_CYCLE_PHYSICAL + c) : CYCLE_NAMES[c]);
         }
     }
+}
+
+void CriticalNames(const ReportDay* day, const wchar_t* between, wchar_t* text, size_t size) {
+    NamesOfCritical(day, 0, between, text, size);
+}
+
+void ShownCriticalNames(const ReportDay* day, const wchar_t* between, wchar_t* text, size_t size) {
+    NamesOfCritical(day, 1, between, text, size);
 }
 
 static void DayValues(const ReportDay* day, wchar_t (*values)[32]) {
@@ -30,26 +41,25 @@ void PrintSpanTable(const SpanReport* r) {
     wchar_t from[16], to[16];
     FormatDate(first->date, from, std::size(from));
     FormatDate(r->day[r->dayTotal - 1].date, to, std::size(to));
-    Print(TEXT_OUT, L"birth date %d-%02d-%02d, days %ls to %ls (%d days)\n", r->birth[0],
-          r->birth[1], r->birth[2], from, to, r->dayTotal);
-    Print(TEXT_OUT, L"day count %I64d to %ls; each day as the chart of its month shows it\n",
-          first->dayCount, from);
+    Print(TEXT_OUT, Text(IDS_SPAN_HEADING), r->birth[0], r->birth[1], r->birth[2], from, to,
+          r->dayTotal);
+    Print(TEXT_OUT, Text(IDS_SPAN_DAY_COUNT), first->dayCount, from);
     wchar_t note[512];
     if (IsRealDate(r->birth) && SpanCalendarNote(r, note, std::size(note))) {
         Print(TEXT_OUT, L"%ls\n", note);
     }
-    Print(TEXT_OUT, L"\ndate        weekday  physical  emotional  intellectual  critical\n");
+    Print(TEXT_OUT, Text(IDS_SPAN_COLUMNS));
     for (int i = 0; i < r->dayTotal; i++) {
         const ReportDay* day = &r->day[i];
         wchar_t date[16], values[3][32], critical[64];
         FormatDate(day->date, date, std::size(date));
         DayValues(day, values);
-        CriticalNames(day, L" ", critical, std::size(critical));
-        Print(TEXT_OUT, L"%ls  %-7ls  %8ls  %9ls  %12ls%ls%ls\n", date, WEEKDAY_NAMES[day->weekday],
-              values[0], values[1], values[2], critical[0] ? L"  " : L"", critical);
+        ShownCriticalNames(day, L" ", critical, std::size(critical));
+        Print(TEXT_OUT, L"%ls  %-7ls  %8ls  %9ls  %12ls%ls%ls\n", date,
+              Text(IDS_WEEKDAY_SUNDAY + day->weekday), values[0], values[1], values[2],
+              critical[0] ? L"  " : L"", critical);
     }
-    Print(TEXT_OUT, L"\nvalues in percent at the start of the day; critical: the cycles that cross "
-                    L"zero during the day\n");
+    Print(TEXT_OUT, Text(IDS_SPAN_FOOTER));
 }
 
 /* "critical", "high" or "low": per cycle, the dates of the days marked. */

@@ -11,7 +11,10 @@ void PrintSpanJson(const SpanReport* report);
 void PrintSpanCsv(const SpanReport* report);
 
 /* The names of the cycles critical on the day, separated by between
-   ("physical, emotional"); empty for none. */
+   ("physical, emotional"); empty for none. CriticalNames gives the names of
+   the machine-readable forms, ShownCriticalNames those of the chosen
+   language. */
 void CriticalNames(const ReportDay* day, const wchar_t* between, wchar_t* text, size_t size);
+void ShownCriticalNames(const ReportDay* day, const wchar_t* between, wchar_t* text, size_t size);
 
 #endif

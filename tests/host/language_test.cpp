@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "assertions.h"
 #include "biohost_run.h"
@@ -90,6 +91,18 @@ TEST(BiohostLanguage, TwoMistakesOfEachCommandInBothLanguages) {
         {"today --date 2027-13-01", "--date 2027-13-01: expected YYYY-MM-DD with year 1 to 3000",
          "--date 2027-13-01: YYYY-MM-DD 형식이어야 합니다 (연도 1~3000"},
         {"today --json --json", "option --json is given twice", "--json 옵션이 두 번 주어졌습니다"},
+        {"render --out chart.gif", "output file chart.gif: the name must end in .bmp or .png",
+         "출력 파일 chart.gif: 이름이 .bmp나 .png로 끝나야 합니다"},
+        {"render --out chart.png --sizes 10x10,20x20",
+         "--out chart.png: more than one size needs {size} in the name",
+         "--out chart.png: 여러 크기를 그리려면 이름에 {size}이(가) 있어야 합니다"},
+        {"render --out {size}.png --sizes 10x10,10x10", "--sizes 10x10,10x10: 10x10 is given twice",
+         "--sizes 10x10,10x10: 10x10이(가) 두 번 주어졌습니다"},
+        {"info --days 5", "--days needs --from YYYY-MM-DD (the span's first day)",
+         "--days에는 --from YYYY-MM-DD(기간의 첫날)가 필요합니다"},
+        {"info --from 2026-01-01 --month 2026-01",
+         "--from and --month: choose the month or a span of days",
+         "--from과 --month: 달과 기간 중 하나만 고르십시오"},
         {"info --json --csv", "--json and --csv: choose one report form",
          "--json와(과) --csv: 보고서 형식은 하나만 고르십시오"},
         {"info --days 0", "--days 0: expected a number of days from 1 to 3660",
@@ -179,11 +192,13 @@ TEST(BiohostLanguage, MachineReadableOutputIsTheSameInBothLanguages) {
         "compat --json --man 1970-07-06 --woman 1996-11-16",
         "compat --json --man 1985-02-28 --woman 1985-02-28",
         "title",
+        "today --json --date 2026-01-06 --birth 2030-02-28",
+        "today --json --date 2028-03-01 --birth 1980-01-01",
     };
     for (const char* command : commands) {
         SCOPED_TRACE(command);
         std::string arguments = command;
-        if (arguments.rfind("info", 0) == 0) {
+        if (arguments.rfind("info", 0) == 0 || arguments.rfind("today", 0) == 0) {
             arguments += " " + settings;
         }
         BiohostRun english = RunBiohost(arguments + " --lang en");
@@ -193,4 +208,91 @@ TEST(BiohostLanguage, MachineReadableOutputIsTheSameInBothLanguages) {
         EXPECT_FALSE(english.out.empty());
         EXPECT_EQ(english.out, korean.out);
     }
+}
+
+/* The calendar file is data for another program: the same bytes in both
+   languages but for the moment it was made. */
+static std::string WithoutStamp(const std::vector<unsigned char>& bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    for (size_t at = text.find("DTSTAMP:"); at != std::string::npos;
+         at = text.find("DTSTAMP:", at + 1)) {
+        text.erase(at, text.find('\r', at) - at);
+    }
+    return text;
+}
+
+TEST(BiohostLanguage, CalendarFileIsTheSameInBothLanguages) {
+    TempDir dir;
+    std::string settings = " --settings-dir \"" + dir.path.substr(0, dir.path.size() - 1) + "\"";
+    const struct {
+        const char* report;
+        const char* englishLine;
+        const char* koreanLine;
+    } cases[] = {
+        {"--month 2026-01 --birth 1985-02-28", "(4 events)\n", "(일정 4개)\n"},
+        {"--from 2026-01-08 --days 1 --birth 1985-02-28", "(1 event)\n", "(일정 1개)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        std::string english = dir.File("en.ics"), korean = dir.File("ko.ics");
+        BiohostRun englishRun = RunBiohost(std::string("info ") + c.report + settings +
+                                           " --ics \"" + english + "\" --lang en");
+        BiohostRun koreanRun = RunBiohost(std::string("info ") + c.report + settings + " --ics \"" +
+                                          korean + "\" --lang ko");
+        ASSERT_EQ(0u, englishRun.exitCode) << englishRun.err;
+        ASSERT_EQ(0u, koreanRun.exitCode) << koreanRun.err;
+        EXPECT_NE(std::string::npos, englishRun.out.find("wrote ")) << englishRun.out;
+        EXPECT_NE(std::string::npos, englishRun.out.find(c.englishLine)) << englishRun.out;
+        EXPECT_NE(std::string::npos, koreanRun.out.find("을(를) 썼습니다 (일정 ")) << koreanRun.out;
+        EXPECT_NE(std::string::npos, koreanRun.out.find(c.koreanLine)) << koreanRun.out;
+        std::string englishBytes = WithoutStamp(ReadFileBytes(english));
+        EXPECT_NE(std::string::npos, englishBytes.find("BEGIN:VEVENT"));
+        EXPECT_NE(std::string::npos, englishBytes.find("SUMMARY:"));
+        EXPECT_EQ(englishBytes, WithoutStamp(ReadFileBytes(korean)));
+    }
+}
+
+/* The first lines of the reports a person reads, in Korean: the words and
+   the columns the rows keep (each Hangul syllable two columns wide). */
+TEST(BiohostLanguage, ReportsInKorean) {
+    TempDir dir;
+    std::string settings = " --settings-dir \"" + dir.path.substr(0, dir.path.size() - 1) + "\"";
+    const struct {
+        const char* arguments;
+        const char* line;
+    } cases[] = {
+        {"info --month 2026-01 --birth 1985-02-28", "생일 1985-02-28, 표시 월 2026-01 (31일)\n"},
+        {"info --month 2026-01 --birth 1985-02-28",
+         "경과 일수 14917일, 위상: 신체 13/23, 감성 21/28, 지성 1/33\n"},
+        {"info --month 2026-01 --birth 1985-02-28",
+         " 일  날짜        요일          신체       감성          지성   (%)\n"
+         "  1  2026-01-01  목           -39.8     -100.0          18.9\n"},
+        {"info --month 2026-01 --birth 1985-02-28", "\n높은 정점:\n  신체           17\n"},
+        {"info --month 2028-03 --birth 1980-01-01",
+         "달력: 모듈의 경과 일수는 17591일(생일부터 2028-03-01까지), 그레고리력으로는 "
+         "17592일입니다(모듈이 1일 적음). 그래프는 모든 2월이 28일인 모듈 자체의 달력을 "
+         "따릅니다\n"},
+        {"info --from 2026-02-25 --days 2 --birth 1985-02-28",
+         "날짜        요일          신체       감성          지성  위험일\n"
+         "2026-02-25  수           -27.0      -97.5         -94.5\n"
+         "2026-02-26  목             0.0     -100.0         -99.0  신체\n"},
+        {"info --plot --month 2026-01 --birth 1985-02-28", "P 신체, E 감성, I 지성, # 둘 이상\n"},
+        {"today --date 2026-01-06 --birth 1985-02-28",
+         "2026-01-06(화): 생일 1985-02-28, 경과 일수 14922일\n"
+         "신체            -97.9 %  상승       다음 위험일 2026-01-11(일)\n"},
+        {"today --date 2026-01-06 --birth 2030-02-28",
+         "지성              9.5 %  하강       오늘 위험일, 다음 2026-01-23(금)\n"
+         "위험일: 지성 주기가 0을 지납니다\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        BiohostRun run = RunBiohost(std::string(c.arguments) + settings + " --lang ko");
+        ASSERT_EQ(0u, run.exitCode) << run.err;
+        EXPECT_NE(std::string::npos, run.out.find(c.line)) << run.out;
+    }
+    BiohostRun before =
+        RunBiohost("today --date 2026-01-06 --birth 2030-02-28" + settings + " --lang ko");
+    EXPECT_EQ("biohost: 경고: 생일 2030-02-28이(가) 읽는 날 2026-01-06보다 뒤입니다. 수치는 "
+              "그래도 모듈이 내는 그대로입니다\n",
+              before.err);
 }

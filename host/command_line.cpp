@@ -9,7 +9,7 @@
 #include "text_out.h"
 #include "../settings/settings.h"
 
-const OptionSpec OPTIONS[OPTION_COUNT] = {
+const KnownOption OPTIONS[OPTION_COUNT] = {
     {L"--out", VALUE_PATH, L"FILE", IDS_OPT_OUT, GROUP_NONE},
     {L"--size", VALUE_SIZE, L"WxH", IDS_OPT_SIZE, GROUP_SIZES},
     {L"--birth", VALUE_DATE, L"YYYY-MM-DD", IDS_OPT_BIRTH, GROUP_NONE},
@@ -33,9 +33,9 @@ const OptionSpec OPTIONS[OPTION_COUNT] = {
 static const int GROUP_CHOICES[] = {0, IDS_GROUP_REPORT_FORM, IDS_GROUP_MONTHS, IDS_GROUP_SIZES};
 
 void OptionWithValue(OptionId id, WCHAR* text, size_t size) {
-    const OptionSpec* spec = &OPTIONS[id];
-    _snwprintf(text, size, L"%ls%ls%ls", spec->name, spec->valueName ? L" " : L"",
-               spec->valueName ? spec->valueName : L"");
+    const KnownOption* known = &OPTIONS[id];
+    _snwprintf(text, size, L"%ls%ls%ls", known->name, known->valueName ? L" " : L"",
+               known->valueName ? known->valueName : L"");
     text[size - 1] = 0;
 }
 
@@ -97,49 +97,49 @@ static int ParseFields(const WCHAR* text, WCHAR separator, int count, const int*
     return 1;
 }
 
-static int ParseValue(const OptionSpec* spec, const WCHAR* value, OptionValue* out) {
+static int ParseValue(const KnownOption* known, const WCHAR* value, OptionValue* out) {
     static const int dateLow[] = {SETTINGS_FIRST_YEAR, 1, 1};
     static const int dateHigh[] = {SETTINGS_LAST_YEAR, 12, 31};
     static const int sizeLow[] = {1, 1}, sizeHigh[] = {MAX_IMAGE_SIDE, MAX_IMAGE_SIDE};
     static const int colourLow[] = {0, 0, 0}, colourHigh[] = {255, 255, 255};
     int* n = out->number;
     int yearDigits = 4;
-    switch (spec->kind) {
+    switch (known->kind) {
     case VALUE_DATE:
         if (!ParseFields(value, L'-', 3, dateLow, dateHigh, n, &yearDigits)) {
-            Complain(Text(IDS_ARG_DATE), spec->name, value, SETTINGS_FIRST_YEAR,
+            Complain(Text(IDS_ARG_DATE), known->name, value, SETTINGS_FIRST_YEAR,
                      SETTINGS_LAST_YEAR);
             return 0;
         }
         if (n[2] > RealMonthDays(n[0], n[1])) {
-            Complain(Text(IDS_ARG_NO_SUCH_DAY), spec->name, value, n[0], n[1],
+            Complain(Text(IDS_ARG_NO_SUCH_DAY), known->name, value, n[0], n[1],
                      RealMonthDays(n[0], n[1]));
             return 0;
         }
         break;
     case VALUE_MONTH:
         if (!ParseFields(value, L'-', 2, dateLow, dateHigh, n, &yearDigits)) {
-            Complain(Text(IDS_ARG_MONTH), spec->name, value, SETTINGS_FIRST_YEAR,
+            Complain(Text(IDS_ARG_MONTH), known->name, value, SETTINGS_FIRST_YEAR,
                      SETTINGS_LAST_YEAR);
             return 0;
         }
         break;
     case VALUE_SIZE:
         if (!ParseFields(value, L'x', 2, sizeLow, sizeHigh, n, NULL)) {
-            Complain(Text(IDS_ARG_SIZE), spec->name, value, MAX_IMAGE_SIDE);
+            Complain(Text(IDS_ARG_SIZE), known->name, value, MAX_IMAGE_SIDE);
             return 0;
         }
         break;
     case VALUE_COLOUR:
         if (!ParseFields(value, L',', 3, colourLow, colourHigh, n, NULL)) {
-            Complain(Text(IDS_ARG_COLOUR), spec->name, value);
+            Complain(Text(IDS_ARG_COLOUR), known->name, value);
             return 0;
         }
         break;
     case VALUE_DAYS: {
         static const int daysLow[] = {1}, daysHigh[] = {MAX_SPAN_DAYS};
         if (!ParseFields(value, L',', 1, daysLow, daysHigh, n, NULL)) {
-            Complain(Text(IDS_ARG_DAYS), spec->name, value, MAX_SPAN_DAYS);
+            Complain(Text(IDS_ARG_DAYS), known->name, value, MAX_SPAN_DAYS);
             return 0;
         }
         break;
@@ -152,7 +152,7 @@ static int ParseValue(const OptionSpec* spec, const WCHAR* value, OptionValue* o
             (lstrcpynW(first, value, (int)(dots - value) + 1),
              !ParseFields(first, L'-', 2, dateLow, dateHigh, n, &firstDigits)) ||
             !ParseFields(dots + 2, L'-', 2, dateLow, dateHigh, n + 2, &lastDigits)) {
-            Complain(Text(IDS_ARG_MONTH_RANGE), spec->name, value, SETTINGS_FIRST_YEAR,
+            Complain(Text(IDS_ARG_MONTH_RANGE), known->name, value, SETTINGS_FIRST_YEAR,
                      SETTINGS_LAST_YEAR);
             return 0;
         }
@@ -161,7 +161,7 @@ static int ParseValue(const OptionSpec* spec, const WCHAR* value, OptionValue* o
             n[0] = n[2];
         }
         if (yearDigits != 2 && n[0] * 12 + n[1] > n[2] * 12 + n[3]) {
-            Complain(Text(IDS_ARG_MONTH_ORDER), spec->name, value);
+            Complain(Text(IDS_ARG_MONTH_ORDER), known->name, value);
             return 0;
         }
         break;
@@ -169,7 +169,7 @@ static int ParseValue(const OptionSpec* spec, const WCHAR* value, OptionValue* o
     case VALUE_SIZE_LIST: {
         int sizes[2 * MAX_SIZES];
         if (SizeListSizes(value, sizes, MAX_SIZES) == 0) {
-            Complain(Text(IDS_ARG_SIZE_LIST), spec->name, value, MAX_SIZES, MAX_IMAGE_SIDE);
+            Complain(Text(IDS_ARG_SIZE_LIST), known->name, value, MAX_SIZES, MAX_IMAGE_SIDE);
             return 0;
         }
         break;
@@ -180,7 +180,7 @@ static int ParseValue(const OptionSpec* spec, const WCHAR* value, OptionValue* o
     /* "85-2-28" means 1985 to its writer, and year 85 to the calendar;
        a year of two digits is taken only as 0085. */
     if (yearDigits == 2) {
-        Complain(Text(IDS_ARG_SHORT_YEAR), spec->name, value, n[0], n[0], n[0]);
+        Complain(Text(IDS_ARG_SHORT_YEAR), known->name, value, n[0], n[0], n[0]);
         return 0;
     }
     out->text = value;
@@ -255,24 +255,24 @@ int ParseArguments(const WCHAR* command, const CommandOption* options, int optio
             Complain(Text(IDS_ARG_UNKNOWN_OPTION), (int)nameLength, argument, command);
             return 0;
         }
-        const OptionSpec* spec = &OPTIONS[option->id];
+        const KnownOption* known = &OPTIONS[option->id];
         OptionValue* value = &parsed->option[option->id];
         if (value->given) {
-            Complain(Text(IDS_ARG_TWICE), spec->name);
+            Complain(Text(IDS_ARG_TWICE), known->name);
             return 0;
         }
-        for (int j = 0; spec->group != GROUP_NONE && j < optionCount; j++) {
-            const OptionSpec* other = &OPTIONS[options[j].id];
-            if (other != spec && other->group == spec->group &&
+        for (int j = 0; known->group != GROUP_NONE && j < optionCount; j++) {
+            const KnownOption* other = &OPTIONS[options[j].id];
+            if (other != known && other->group == known->group &&
                 parsed->option[options[j].id].given) {
-                Complain(Text(IDS_ARG_GROUP), other->name, spec->name,
-                         Text(GROUP_CHOICES[spec->group]));
+                Complain(Text(IDS_ARG_GROUP), other->name, known->name,
+                         Text(GROUP_CHOICES[known->group]));
                 return 0;
             }
         }
-        if (spec->kind == VALUE_NONE) {
+        if (known->kind == VALUE_NONE) {
             if (equals != NULL) {
-                Complain(Text(IDS_ARG_NO_VALUE), spec->name);
+                Complain(Text(IDS_ARG_NO_VALUE), known->name);
                 return 0;
             }
             value->given = 1;
@@ -281,12 +281,12 @@ int ParseArguments(const WCHAR* command, const CommandOption* options, int optio
         const WCHAR* text = equals != NULL ? equals + 1 : NULL;
         if (text == NULL) {
             if (i + 1 >= count) {
-                Complain(Text(IDS_ARG_NEEDS_VALUE), spec->name);
+                Complain(Text(IDS_ARG_NEEDS_VALUE), known->name);
                 return 0;
             }
             text = arguments[++i];
         }
-        if (!ParseValue(spec, text, value)) {
+        if (!ParseValue(known, text, value)) {
             return 0;
         }
     }

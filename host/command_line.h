@@ -48,14 +48,14 @@ enum { MAX_SPAN_DAYS = 3660, MAX_SIZES = 16 };
 /* Options of one exclusive group: at most one of them on a command line. */
 enum OptionGroup { GROUP_NONE, GROUP_REPORT_FORM, GROUP_MONTHS, GROUP_SIZES };
 
-struct OptionSpec {
+struct KnownOption {
     const WCHAR* name;
     ValueKind kind;
     const WCHAR* valueName; /* in usage and help: "YYYY-MM-DD" */
     int help;               /* a string id; the text may span lines */
     OptionGroup group;
 };
-extern const OptionSpec OPTIONS[OPTION_COUNT];
+extern const KnownOption OPTIONS[OPTION_COUNT];
 
 /* An option as one command takes it. */
 struct CommandOption {

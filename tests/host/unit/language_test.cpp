@@ -13,6 +13,7 @@
 #include "host/system_message.h"
 #include "host/view/view_status.h"
 #include "import_slots.h"
+#include "june_2000.h"
 
 /* Puts the language back as the other tests expect it. */
 struct LanguageKept {
@@ -193,31 +194,10 @@ TEST(LanguageChoice, GivenNamesAndTheirMistakes) {
     EXPECT_STREQ(L"", Text(1 << 20));
 }
 
-/* The zero-phase June 2000 of the status bar's own test, read in Korean. */
-static MonthReport June2000(void) {
-    MonthReport report = {};
-    report.birth[0] = 1985;
-    report.birth[1] = 2;
-    report.birth[2] = 28;
-    report.month[0] = 2000;
-    report.month[1] = 6;
-    report.monthDays = 30;
-    report.dayCount = 5572;
-    for (int day = 1; day <= 30; day++) {
-        report.weekday[day] = (4 + day - 1) % 7;
-    }
-    report.critical[0][0] = 12;
-    report.critical[0][1] = 23;
-    report.criticalCount[0] = 2;
-    report.critical[2][0] = 6;
-    report.criticalCount[2] = 1;
-    return report;
-}
-
 TEST(ViewStatusLanguage, KoreanDayAndMonth) {
     LanguageKept kept;
     ChooseLanguage(L"ko");
-    MonthReport report = June2000();
+    MonthReport report = ZeroPhaseJune2000();
     wchar_t text[512];
     PointerPlace day = {1, 23, 50};
     FormatViewStatus(&report, 125, 100, &day, text, 512);

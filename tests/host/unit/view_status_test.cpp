@@ -6,27 +6,7 @@
 #include <string>
 
 #include "host/view/view_status.h"
-
-static MonthReport ZeroPhaseJune2000(void) {
-    MonthReport report = {};
-    report.birth[0] = 1985;
-    report.birth[1] = 2;
-    report.birth[2] = 28;
-    report.month[0] = 2000;
-    report.month[1] = 6;
-    report.monthDays = 30;
-    report.dayCount = 5572;
-    /* June 1, 2000 was a Thursday. */
-    for (int day = 1; day <= 30; day++) {
-        report.weekday[day] = (4 + day - 1) % 7;
-    }
-    report.critical[0][0] = 12;
-    report.critical[0][1] = 23;
-    report.criticalCount[0] = 2;
-    report.critical[2][0] = 6;
-    report.criticalCount[2] = 1;
-    return report;
-}
+#include "june_2000.h"
 
 static std::wstring Status(const MonthReport& report, int width, int height, int inside, int x,
                            int y) {

@@ -41,9 +41,15 @@ class CommandLists(unittest.TestCase):
         listed = re.findall(r"^    host/biohost (\S+)", readme, re.M)
         self.assertEqual(self.commands, listed, "README.md's command list")
 
-    def test_reference_names_every_command(self):
+    def test_reference_synopsis_is_the_table(self):
+        # The reference's first block is its synopsis; later blocks are examples.
         # release/README.txt's command block is checked by the release test.
-        self.check_named(read("docs", "biohost.md"), "biohost", "docs/biohost.md")
+        reference = read("docs", "biohost.md")
+        synopsis = re.search(r"^    host/biohost .*?\n(?!    )", reference, re.M | re.S)
+        self.assertIsNotNone(synopsis, "docs/biohost.md has no synopsis block")
+        listed = re.findall(r"^    host/biohost (\S+)", synopsis.group(0), re.M)
+        self.assertEqual(self.commands, listed, "docs/biohost.md's command list")
+        self.check_named(reference, "biohost", "docs/biohost.md")
 
 
 if __name__ == "__main__":

@@ -48,6 +48,7 @@ int ChooseLanguage(const WCHAR* given) {
 }
 
 int TakeLanguageOption(int* argc, wchar_t** argv) {
+    static const WCHAR LANG_EQUALS[] = L"--lang=";
     const WCHAR* given = NULL;
     int kept = 1, missing = 0;
     for (int i = 1; i < *argc; i++) {
@@ -57,8 +58,8 @@ int TakeLanguageOption(int* argc, wchar_t** argv) {
             } else {
                 missing = 1;
             }
-        } else if (!wcsncmp(argv[i], L"--lang=", 7)) {
-            given = argv[i] + 7;
+        } else if (!wcsncmp(argv[i], LANG_EQUALS, std::size(LANG_EQUALS) - 1)) {
+            given = argv[i] + std::size(LANG_EQUALS) - 1;
         } else {
             argv[kept++] = argv[i];
         }

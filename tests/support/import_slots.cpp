@@ -2,23 +2,34 @@
 
 #include <string.h>
 
-/* The module's import descriptors: for each DLL, the names it imports (the
-   lookup table) beside the addresses the loader filled in (the address table). */
-static void** FindImportSlot(HMODULE module, const char* dll, const char* function) {
+/* The data directory entry of a loaded module, or null when it has none. */
+static const void* ModuleDirectory(HMODULE module, int entry) {
     if (module == nullptr) {
         return nullptr;
     }
     const unsigned char* base = (const unsigned char*)module;
     const IMAGE_DOS_HEADER* dos = (const IMAGE_DOS_HEADER*)base;
     const IMAGE_NT_HEADERS* nt = (const IMAGE_NT_HEADERS*)(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& directory =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (directory.VirtualAddress == 0) {
-        return nullptr;
-    }
+    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[entry];
+    return directory.VirtualAddress != 0 ? base + directory.VirtualAddress : nullptr;
+}
+
+/* Writes a table entry that the loader left read-only. */
+static void WriteProtected(void* slot, const void* value, size_t size) {
+    DWORD protection;
+    VirtualProtect(slot, size, PAGE_READWRITE, &protection);
+    memcpy(slot, value, size);
+    DWORD unused;
+    VirtualProtect(slot, size, protection, &unused);
+}
+
+/* The module's import descriptors: for each DLL, the names it imports (the
+   lookup table) beside the addresses the loader filled in (the address table). */
+static void** FindImportSlot(HMODULE module, const char* dll, const char* function) {
+    const unsigned char* base = (const unsigned char*)module;
     const IMAGE_IMPORT_DESCRIPTOR* descriptor =
-        (const IMAGE_IMPORT_DESCRIPTOR*)(base + directory.VirtualAddress);
-    for (; descriptor->Name != 0; descriptor++) {
+        (const IMAGE_IMPORT_DESCRIPTOR*)ModuleDirectory(module, IMAGE_DIRECTORY_ENTRY_IMPORT);
+    for (; descriptor != nullptr && descriptor->Name != 0; descriptor++) {
         if (_stricmp((const char*)(base + descriptor->Name), dll) != 0 ||
             descriptor->OriginalFirstThunk == 0) {
             continue;
@@ -40,42 +51,27 @@ static void** FindImportSlot(HMODULE module, const char* dll, const char* functi
     return nullptr;
 }
 
-static void WriteSlot(void** slot, void* value) {
-    DWORD protection;
-    VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &protection);
-    *slot = value;
-    DWORD unused;
-    VirtualProtect(slot, sizeof(void*), protection, &unused);
-}
-
 ImportSlot::ImportSlot(HMODULE module, const char* dll, const char* function, void* replacement) {
     slot = FindImportSlot(module, dll, function);
     if (slot != nullptr) {
         original = *slot;
-        WriteSlot(slot, replacement);
+        WriteProtected(slot, &replacement, sizeof(replacement));
     }
 }
 
 ImportSlot::~ImportSlot() {
     if (slot != nullptr) {
-        WriteSlot(slot, original);
+        WriteProtected(slot, &original, sizeof(original));
     }
 }
 
 static DWORD* FindExportSlot(HMODULE module, const char* function) {
-    if (module == nullptr) {
-        return nullptr;
-    }
     const unsigned char* base = (const unsigned char*)module;
-    const IMAGE_DOS_HEADER* dos = (const IMAGE_DOS_HEADER*)base;
-    const IMAGE_NT_HEADERS* nt = (const IMAGE_NT_HEADERS*)(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& directory =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-    if (directory.VirtualAddress == 0) {
+    const IMAGE_EXPORT_DIRECTORY* exports =
+        (const IMAGE_EXPORT_DIRECTORY*)ModuleDirectory(module, IMAGE_DIRECTORY_ENTRY_EXPORT);
+    if (exports == nullptr) {
         return nullptr;
     }
-    const IMAGE_EXPORT_DIRECTORY* exports =
-        (const IMAGE_EXPORT_DIRECTORY*)(base + directory.VirtualAddress);
     const DWORD* names = (const DWORD*)(base + exports->AddressOfNames);
     const WORD* indices = (const WORD*)(base + exports->AddressOfNameOrdinals);
     DWORD* addresses = (DWORD*)(base + exports->AddressOfFunctions);
@@ -87,26 +83,19 @@ static DWORD* FindExportSlot(HMODULE module, const char* function) {
     return nullptr;
 }
 
-static void WriteExport(DWORD* slot, DWORD value) {
-    DWORD protection;
-    VirtualProtect(slot, sizeof(DWORD), PAGE_READWRITE, &protection);
-    *slot = value;
-    DWORD unused;
-    VirtualProtect(slot, sizeof(DWORD), protection, &unused);
-}
-
 ExportSlot::ExportSlot(HMODULE module, const char* function, void* replacement) {
     slot = FindExportSlot(module, function);
     if (slot != nullptr) {
         original = *slot;
         /* An export holds the function's address relative to the DLL's base. */
-        WriteExport(slot, (DWORD)((UINT_PTR)replacement - (UINT_PTR)module));
+        DWORD relative = (DWORD)((UINT_PTR)replacement - (UINT_PTR)module);
+        WriteProtected(slot, &relative, sizeof(relative));
     }
 }
 
 ExportSlot::~ExportSlot() {
     if (slot != nullptr) {
-        WriteExport(slot, original);
+        WriteProtected(slot, &original, sizeof(original));
     }
 }
 

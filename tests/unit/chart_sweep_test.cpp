@@ -85,17 +85,8 @@ TEST_F(ChartSweep, RandomShapesAndSettings) {
     for (int n = 0; n < 300; n++) {
         int width = random.Range(1, 260), height = random.Range(1, 260);
         int top = random.Range(-80, 280), rows = random.Range(-100, 400);
-        BioSettings.birthYear = random.Range(1, 3000);
-        BioSettings.birthMonth = random.Range(-2, 14);
-        BioSettings.birthDay = random.Range(-5, 40);
-        BioSettings.viewYear = random.Range(1, 3000);
-        BioSettings.viewMonth = random.Range(-2, 14);
-        BioSettings.backRed = random.Range(-300, 300);
-        BioSettings.backGreen = random.Range(0, 255);
-        BioSettings.backBlue = random.Range(0, 255);
-        SCOPED_TRACE("case " + std::to_string(n) + ": " + std::to_string(width) + "x" +
-                     std::to_string(height) + ", area " + std::to_string(top) + "+" +
-                     std::to_string(rows));
+        RandomSettings(&random);
+        SCOPED_TRACE(AreaCaseName(n, width, height, top, rows));
         Compare(width, height, top, rows, (unsigned char)random.Range(0, 255));
     }
 }

@@ -112,3 +112,19 @@ int PlainRender(HWND window, PackedDib* image, const char* directory) {
     FreeFontCatalogue();
     return 1;
 }
+
+void RandomSettings(TestRandom* random) {
+    BioSettings.birthYear = random->Range(1, 3000);
+    BioSettings.birthMonth = random->Range(-2, 14);
+    BioSettings.birthDay = random->Range(-5, 40);
+    BioSettings.viewYear = random->Range(1, 3000);
+    BioSettings.viewMonth = random->Range(-2, 14);
+    BioSettings.backRed = random->Range(-300, 300);
+    BioSettings.backGreen = random->Range(0, 255);
+    BioSettings.backBlue = random->Range(0, 255);
+}
+
+std::string AreaCaseName(int n, int width, int height, int top, int rows) {
+    return "case " + std::to_string(n) + ": " + std::to_string(width) + "x" +
+           std::to_string(height) + ", area " + std::to_string(top) + "+" + std::to_string(rows);
+}

@@ -2,6 +2,7 @@
 #define BIO_PLAIN_FORMS_H
 
 #include <windows.h>
+#include <string>
 #include <vector>
 
 #include "image/dib.h"
@@ -36,5 +37,11 @@ struct TestRandom {
         return low + (int)(Next() % (unsigned)(high - low + 1));
     }
 };
+
+/* Settings of every kind the record can hold, sound or not: dates outside
+   the calendar and colour values outside a byte included. */
+void RandomSettings(TestRandom* random);
+/* Names a case of a chart area test, so that a failure can be replayed. */
+std::string AreaCaseName(int n, int width, int height, int top, int rows);
 
 #endif

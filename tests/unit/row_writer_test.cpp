@@ -234,17 +234,8 @@ TEST_F(ChartRowWriter, RandomShapesAndSettings) {
     for (int n = 0; n < 120; n++) {
         int width = random.Range(1, 200), height = random.Range(1, 200);
         int top = random.Range(-60, 220), rows = random.Range(-80, 300);
-        BioSettings.birthYear = random.Range(1, 3000);
-        BioSettings.birthMonth = random.Range(-2, 14);
-        BioSettings.birthDay = random.Range(-5, 40);
-        BioSettings.viewYear = random.Range(1, 3000);
-        BioSettings.viewMonth = random.Range(-2, 14);
-        BioSettings.backRed = random.Range(-300, 300);
-        BioSettings.backGreen = random.Range(0, 255);
-        BioSettings.backBlue = random.Range(0, 255);
-        SCOPED_TRACE("case " + std::to_string(n) + ": " + std::to_string(width) + "x" +
-                     std::to_string(height) + ", area " + std::to_string(top) + "+" +
-                     std::to_string(rows));
+        RandomSettings(&random);
+        SCOPED_TRACE(AreaCaseName(n, width, height, top, rows));
         Compare(width, height, top, rows, {(size_t)random.Range(0, 15)});
     }
 }
@@ -260,9 +251,7 @@ TEST_F(ChartRowWriter, WideSteppingPaintsWhatSteppingEveryRowPaints) {
         BioSettings.birthYear = random.Range(1, 3000);
         BioSettings.birthDay = random.Range(-5, 40);
         BioSettings.viewMonth = random.Range(-2, 14);
-        SCOPED_TRACE("case " + std::to_string(n) + ": " + std::to_string(width) + "x" +
-                     std::to_string(height) + ", area " + std::to_string(top) + "+" +
-                     std::to_string(rows));
+        SCOPED_TRACE(AreaCaseName(n, width, height, top, rows));
         TestImage wide(width, height, 24, 7), stepped(width, height, 24, 7);
         DrawChartArea(wide.dib, top, rows);
         SteppedChartArea(stepped.dib, top, rows);

@@ -101,22 +101,27 @@ class Run:
                 self.data["stderr"].decode("utf-8"))
 
 
-def holders(*fds):
-    """The processes that keep the pipes behind our read ends open, for the message."""
-    inodes = {os.fstat(fd).st_ino for fd in fds}
+def programs_holding(matches, nobody):
+    """The programs with a descriptor whose link matches, for the message."""
     names = set()
     for pid in filter(str.isdigit, os.listdir("/proc")):
         if int(pid) == os.getpid():
             continue
         try:
             for fd in os.listdir("/proc/%s/fd" % pid):
-                link = os.readlink("/proc/%s/fd/%s" % (pid, fd))
-                if link.startswith("pipe:[") and int(link[6:-1]) in inodes:
+                if matches(os.readlink("/proc/%s/fd/%s" % (pid, fd))):
                     with open("/proc/%s/cmdline" % pid, "rb") as file:
                         names.add(file.read().split(b"\0")[0].decode(errors="replace"))
         except OSError:
             continue
-    return ", ".join(sorted(names)) or "nobody any more"
+    return ", ".join(sorted(names)) or nobody
+
+
+def holders(*fds):
+    """The processes that keep the pipes behind our read ends open."""
+    inodes = {os.fstat(fd).st_ino for fd in fds}
+    return programs_holding(
+        lambda link: link.startswith("pipe:[") and int(link[6:-1]) in inodes, "nobody any more")
 
 
 class Keeper:
@@ -278,18 +283,7 @@ class Locks(unittest.TestCase):
 
 
 def holders_of_file(path):
-    names = set()
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        if int(pid) == os.getpid():
-            continue
-        try:
-            for fd in os.listdir("/proc/%s/fd" % pid):
-                if os.readlink("/proc/%s/fd/%s" % (pid, fd)) == path:
-                    with open("/proc/%s/cmdline" % pid, "rb") as file:
-                        names.add(file.read().split(b"\0")[0].decode(errors="replace"))
-        except OSError:
-            continue
-    return ", ".join(sorted(names)) or "nobody"
+    return programs_holding(lambda link: link == path, "nobody")
 
 
 if __name__ == "__main__":

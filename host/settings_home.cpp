@@ -59,9 +59,11 @@ static int SettingsHomePath(WCHAR* home, DWORD size) {
 }
 
 /* Creates the folder and the folders above it that are missing; the first
-   error, or ERROR_SUCCESS. Plain kernel calls: the shell's folder creation
-   notifies the desktop, which under Wine starts a desktop process that
-   would hold the caller's output pipes open. */
+   error of a folder that is not there, or ERROR_SUCCESS (a file in the way
+   is the caller's to name). A folder that is there may still refuse to be
+   created (C:\users to its users), which is no error. Plain kernel calls:
+   the shell's folder creation notifies the desktop, which under Wine starts
+   a desktop process that would hold the caller's output pipes open. */
 static DWORD CreateFolders(WCHAR* path) {
     DWORD result = ERROR_SUCCESS;
     int length = lstrlenW(path);
@@ -75,8 +77,10 @@ static DWORD CreateFolders(WCHAR* path) {
         path[i] = 0;
         if (!CreateDirectoryW(path, NULL)) {
             DWORD error = GetLastError();
-            if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED &&
-                result == ERROR_SUCCESS) {
+            DWORD attributes = GetFileAttributesW(path);
+            int there =
+                attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+            if (!there && error != ERROR_ALREADY_EXISTS && result == ERROR_SUCCESS) {
                 result = error;
             }
         }

@@ -316,7 +316,13 @@ struct BoxWatch {
         thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
     }
     void Join() {
-        WaitForSingleObject(thread, INFINITE);
+        /* The watch itself gives up after about ten seconds; its click
+           could still wait on a box that stopped answering. */
+        const DWORD JOIN_MS = 30000;
+        if (WaitForSingleObject(thread, JOIN_MS) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the message box watch did not end within " << JOIN_MS << " ms";
+            TerminateThread(thread, 1);
+        }
         CloseHandle(thread);
     }
 };

@@ -189,6 +189,7 @@ TEST(BiohostLanguage, MachineReadableOutputIsTheSameInBothLanguages) {
     const char* const commands[] = {
         "info --json --month 2026-01 --birth 1985-02-28",
         "info --csv --from 2026-01-20 --days 20 --birth 1985-02-28",
+        "info --json --from 2026-01-20 --days 20 --birth 1985-02-28",
         "compat --json --man 1970-07-06 --woman 1996-11-16",
         "compat --json --man 1985-02-28 --woman 1985-02-28",
         "title",

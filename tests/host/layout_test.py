@@ -69,8 +69,13 @@ class Layout(unittest.TestCase):
                 if not name.endswith((".cpp", ".h")):
                     continue
                 with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
-                    for found in re.findall(r"typedef\s+int\s*\(\s*__cdecl\s*\*\s*(\w+)\)",
-                                            f.read()):
+                    # typedef R (CONV *Name)(...), or using Name = ...(*)(...)
+                    text = f.read()
+                    found_names = re.findall(r"typedef\s+\w+\s*\(\s*(?:\w+\s*)?\*\s*(\w+)\s*\)",
+                                             text)
+                    found_names += re.findall(r"using\s+(\w+)\s*=\s*[^;]*\(\s*(?:\w+\s*)?\*\s*\)",
+                                              text)
+                    for found in found_names:
                         counts.setdefault(found, []).append(os.path.join(folder, name))
         for export in ("FilterGetTitleFn", "FilterProcFn", "FilterOptionFn"):
             self.assertEqual([os.path.join(SOURCE, "resources", "plugin_contract.h")],

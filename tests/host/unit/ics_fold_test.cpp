@@ -19,6 +19,10 @@ static std::string Unfold(const std::string& folded) {
     std::string line;
     for (size_t at = 0; at < folded.size();) {
         size_t end = folded.find("\r\n", at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "no CR LF after octet " << at << " of: " << folded;
+            break;
+        }
         line += folded.substr(at, end - at);
         at = end + 2;
         if (at < folded.size()) {

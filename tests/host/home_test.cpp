@@ -290,6 +290,25 @@ TEST(BiohostMistakes, OneLineEach) {
     RemoveDirectoryA(blocked.File("vy_bio.dat").c_str());
 }
 
+/* set's save refused because this program keeps the file open past the
+   module's wait: the module's own error names the holder, and the file
+   stays as it was. */
+TEST(BiohostSet, ASaveRefusedWhileAnotherProgramHoldsTheFileSaysSo) {
+    TempDir dir;
+    WriteFileBytes(dir.File("vy_bio.dat"), IntBytes(DEFAULTS));
+    HANDLE held = CreateFileA(dir.File("vy_bio.dat").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held) << GetLastError();
+    BiohostRun run = RunBiohost("set --birth 1985-02-28 --settings-dir " + Quoted(dir));
+    CloseHandle(held);
+    EXPECT_EQ(1u, run.exitCode) << run.err;
+    EXPECT_EQ(1, CountLines(run.err)) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find(": another program holds the settings file ("))
+        << run.err;
+    EXPECT_TRUE(SameBytes(IntBytes(DEFAULTS), ReadFileBytes(dir.File("vy_bio.dat"))));
+    EXPECT_EQ(std::vector<std::string>({"vy_bio.dat"}), DirectoryEntries(dir.path));
+}
+
 TEST(BiohostSet, AcceptsTheLeapDayOfALeapYear) {
     TempDir dir;
     BiohostRun run = RunBiohost("set --birth 2000-02-29 --settings-dir " + Quoted(dir));

@@ -71,6 +71,12 @@ static FILETIME SettingsWritten(const ViewState* view) {
 }
 
 void WatchSettings(ViewState* view) {
+    /* Not while a modal dialog or box of the window runs (they disable it):
+       the module's settings dialog keeps its unsaved edits in the module's
+       settings, which a render would load over. The next tick catches up. */
+    if (!IsWindowEnabled(view->window)) {
+        return;
+    }
     FILETIME written = SettingsWritten(view);
     if (view->shownImage != NULL && CompareFileTime(&written, &view->settingsSeen) != 0) {
         RenderView(view);
@@ -106,6 +112,10 @@ void RenderView(ViewState* view) {
         ViewError(view, Text(IDS_VIEW_NO_MEMORY), width, height);
         return;
     }
+    /* Taken before the module reads the file: a write during the render is
+       seen by the next tick, and a render that fails is not retried on
+       every tick. */
+    view->settingsSeen = SettingsWritten(view);
     int result = view->plugin.filterProc(view->window, view->pendingImage, 0, view->dir.module);
     if (view->pendingImage != NULL) {
         /* No completion message: the window keeps the image it had. */
@@ -121,7 +131,6 @@ void RenderView(ViewState* view) {
         return;
     }
     view->renderFailed = 0;
-    view->settingsSeen = SettingsWritten(view);
     UpdateWindowTitle(view);
     UpdateStatus(view);
     Print(TEXT_OUT, Text(IDS_VIEW_RENDERED), width, height);

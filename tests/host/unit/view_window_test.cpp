@@ -1,7 +1,8 @@
-/* The view window in Korean, read back from the window itself: its title,
-   its menus and its status bar. It needs a display: ctest runs it apart
-   from the other unit tests (ViewWindowLanguage.*). The window runs in a
-   thread of this process, as menus read back only within their process. */
+/* The view window read back from the window itself: its title, menus and
+   status bar in Korean, and its watch of the settings file. It needs a
+   display: ctest runs it apart from the other unit tests (ViewWindow*). The
+   window runs in a thread of this process, as menus read back only within
+   their process. */
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -72,49 +73,69 @@ struct KoreanTexts {
     }
 };
 
-TEST(ViewWindowLanguage, KoreanMenusTitleAndStatusBar) {
-    KoreanTexts korean;
-    TempDir folder;
-    wchar_t directory[MAX_PATH], plugin[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, folder.Path(), -1, directory, MAX_PATH);
-    directory[lstrlenW(directory) - 1] = 0; /* no trailing separator */
-    GetModuleFileNameW(nullptr, plugin, MAX_PATH);
-    lstrcpyW(wcsrchr(plugin, L'\\') + 1, L"vy_bio.dll");
-
+/* The settings file of the folder: birth 1985-02-28, the month shown. */
+static void SaveMonth(const wchar_t* directory, int year, int month) {
     SettingsDir dir;
     ASSERT_TRUE(OpenSettingsDirToWrite(directory, &dir));
     LoadSettings(dir.module);
     BioSettings.birthYear = 1985;
     BioSettings.birthMonth = 2;
     BioSettings.birthDay = 28;
-    BioSettings.viewYear = 2010;
-    BioSettings.viewMonth = 11;
+    BioSettings.viewYear = year;
+    BioSettings.viewMonth = month;
     ASSERT_TRUE(SaveSettings(dir.module));
+}
 
-    wchar_t* argv[] = {(wchar_t*)L"--dll", plugin, (wchar_t*)L"--settings-dir", directory};
+/* The view of the folder's settings through the built plug-in, started in a
+   thread of this process; waits for its first render's status text. */
+static void StartView(const wchar_t* directory, ViewThread* view, HWND* status) {
+    static wchar_t folder[MAX_PATH], plugin[MAX_PATH];
+    lstrcpynW(folder, directory, (int)std::size(folder));
+    GetModuleFileNameW(nullptr, plugin, (DWORD)std::size(plugin));
+    lstrcpyW(wcsrchr(plugin, L'\\') + 1, L"vy_bio.dll");
+    static wchar_t* argv[] = {(wchar_t*)L"--dll", plugin, (wchar_t*)L"--settings-dir", folder};
     static const CommandOption OPTIONS[] = {{OPT_SETTINGS_DIR, 0, 0}, {OPT_DLL, 0, 0}};
     static Arguments arguments;
+    arguments = Arguments();
     ASSERT_TRUE(ParseArguments(L"view", OPTIONS, 2, 0, 4, argv, &arguments));
+    view->thread = CreateThread(nullptr, 0, RunViewThread, &arguments, 0, nullptr);
+    ASSERT_NE(nullptr, view->thread);
+    /* The status bar is made just after the window. */
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            view->window = FindWindowW(L"biohost view", nullptr);
+            *status =
+                view->window ? FindWindowExW(view->window, nullptr, L"Static", nullptr) : nullptr;
+            return *status != nullptr;
+        },
+        20000))
+        << "no view window with a status bar within 20 s";
+    ASSERT_TRUE(WaitFor([&] { return !WindowText(*status).empty(); }, 20000))
+        << "the status bar stayed empty for 20 s (no render)";
+}
+
+/* A folder path as the view takes it: wide, without its trailing separator. */
+static std::wstring Directory(const TempDir& folder) {
+    wchar_t directory[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, folder.Path(), -1, directory, (int)std::size(directory));
+    directory[lstrlenW(directory) - 1] = 0;
+    return directory;
+}
+
+TEST(ViewWindowLanguage, KoreanMenusTitleAndStatusBar) {
+    KoreanTexts korean;
+    TempDir folder;
+    std::wstring directory = Directory(folder);
+    SaveMonth(directory.c_str(), 2010, 11);
     /* The pointer off the window, for the month's summary. */
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 
     ViewThread view;
-    view.thread = CreateThread(nullptr, 0, RunViewThread, &arguments, 0, nullptr);
-    ASSERT_NE(nullptr, view.thread);
-    /* The status bar is made just after the window. */
     HWND status = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            view.window = FindWindowW(L"biohost view", nullptr);
-            status =
-                view.window ? FindWindowExW(view.window, nullptr, L"Static", nullptr) : nullptr;
-            return status != nullptr;
-        },
-        20000))
-        << "no view window with a status bar within 20 s";
-    ASSERT_TRUE(WaitFor([&] { return !WindowText(status).empty(); }, 20000))
-        << "the status bar stayed empty for 20 s (no render)";
-
+    StartView(directory.c_str(), &view, &status);
+    if (HasFatalFailure()) {
+        return;
+    }
     EXPECT_EQ(L"생채 리듬 그래프: 표시 월 2010-11, 생일 1985-02-28", WindowText(view.window));
     std::wstring text = WindowText(status);
     EXPECT_EQ(0u, text.rfind(L"2010년 11월: 30일, 경과 일수 ", 0));
@@ -144,4 +165,37 @@ TEST(ViewWindowLanguage, KoreanMenusTitleAndStatusBar) {
             EXPECT_EQ(menus[i].items[j], MenuText(popup, j)) << "item " << j;
         }
     }
+}
+
+/* The settings file changed by another program while a modal dialog of the
+   view runs (its window disabled, as every dialog and message box of the
+   window leaves it): no render until the dialog has ended, since the
+   module's settings dialog keeps its unsaved edits in the module's settings,
+   which a render would load over; then the view shows the new month. */
+TEST(ViewWindowWatch, WaitsForTheViewsDialogsBeforeShowingAChangedFile) {
+    TempDir folder;
+    std::wstring directory = Directory(folder);
+    SaveMonth(directory.c_str(), 2010, 11);
+    ViewThread view;
+    HWND status = nullptr;
+    StartView(directory.c_str(), &view, &status);
+    if (HasFatalFailure()) {
+        return;
+    }
+    /* The title names the month shown, in either language. */
+    const std::wstring november = L" 2010-11, ", december = L" 2010-12, ";
+    ASSERT_NE(std::wstring::npos, WindowText(view.window).find(november))
+        << WindowText(view.window);
+
+    EnableWindow(view.window, FALSE);
+    SaveMonth(directory.c_str(), 2010, 12);
+    /* The watch looks twice a second: three looks. */
+    Sleep(1500);
+    EXPECT_NE(std::wstring::npos, WindowText(view.window).find(november))
+        << "rendered while disabled: " << WindowText(view.window);
+
+    EnableWindow(view.window, TRUE);
+    EXPECT_TRUE(WaitFor(
+        [&] { return WindowText(view.window).find(december) != std::wstring::npos; }, 20000))
+        << "the changed month not shown within 20 s: " << WindowText(view.window);
 }

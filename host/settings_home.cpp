@@ -12,14 +12,14 @@
 #include "system_message.h"
 #include "text_out.h"
 
+/* The variable the user set that names the settings home, for messages: the
+   wrapper names it. */
+static WCHAR homeSource[64];
+
 /* The settings folder as a wide path without its trailing separator: the one
    the Linux wrapper names in BIOHOST_SETTINGS_HOME, or this user's
    application data folder's "biohost". */
-/* The variable the user set that names the settings home, for messages. */
-static WCHAR homeSource[64];
-
 static int SettingsHomePath(WCHAR* home, DWORD size) {
-    /* The wrapper names the variable the user set, for the messages. */
     WCHAR* source = homeSource;
     const DWORD sourceSize = (DWORD)std::size(homeSource);
     DWORD sourceLength = GetEnvironmentVariableW(L"BIOHOST_SETTINGS_FROM", source, sourceSize);
@@ -169,13 +169,16 @@ static int OpenSettingsHome(SettingsDir* dir, int toWrite) {
     DWORD error = CreateFolders(home);
     DWORD attributes = GetFileAttributesW(home);
     int exists = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    /* No error but no folder: something that is not a folder is in the way. */
+    DWORD reason = error != ERROR_SUCCESS ? error : ERROR_DIRECTORY;
     if (!exists && (toWrite || attributes != INVALID_FILE_ATTRIBUTES)) {
-        Complain(Text(IDS_HOME_CANNOT_CREATE), ShownPath(home),
-                 SystemMessage(error != ERROR_SUCCESS ? error : ERROR_DIRECTORY));
+        Complain(Text(IDS_HOME_CANNOT_CREATE), ShownPath(home), SystemMessage(reason));
         return 0;
     }
+    /* A folder that exists is measured as the module gets it, which may be
+       its short name. */
     int filled = exists ? FillSettingsDir(home, dir) : 0;
-    if (lstrlenW(home) + 1 > SETTINGS_MAX_DIRECTORY) {
+    if (!exists && lstrlenW(home) + 1 > SETTINGS_MAX_DIRECTORY) {
         filled = -1; /* too long for the module, whatever else is wrong */
     } else if (!exists) {
         /* Only reading: the module takes a folder without a file as its
@@ -185,7 +188,7 @@ static int OpenSettingsHome(SettingsDir* dir, int toWrite) {
                      ? 1
                      : 0;
         if (filled) {
-            Complain(Text(IDS_HOME_DEFAULTS_WARNING), ShownPath(home), SystemMessage(error));
+            Complain(Text(IDS_HOME_DEFAULTS_WARNING), ShownPath(home), SystemMessage(reason));
         }
     }
     if (filled == 0) {
@@ -342,6 +345,8 @@ const WCHAR* SaveFailure(const SettingsDir* dir, DWORD saveError) {
     }
     if (saveError != ERROR_SHARING_VIOLATION && saveError != ERROR_LOCK_VIOLATION &&
         !FolderTakesFiles(dir)) {
+        /* Under Wine a file system that takes no new file (/proc) answers
+           "not found" as well as write protection. */
         DWORD error = GetLastError();
         _snwprintf(text, std::size(text), Text(IDS_SAVE_NO_NEW_FILE),
                    error == ERROR_WRITE_PROTECT || error == ERROR_FILE_NOT_FOUND ||

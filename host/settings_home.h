@@ -23,7 +23,8 @@ struct SettingsDir {
    had; warns about a settings file that is not 60 bytes.
    For a command that only reads, a home that cannot be created or written
    still serves (the module's defaults), and a file that exists but could not
-   be read is said in one line. */
+   be read is said in one line. The folder's settings are left loaded in the
+   module's record (one load, so a held file is waited for once). */
 int OpenSettingsDir(const WCHAR* given, SettingsDir* dir);
 /* The same for a command that saves: a home that cannot be created is an error. */
 int OpenSettingsDirToWrite(const WCHAR* given, SettingsDir* dir);

@@ -96,8 +96,8 @@ int RunInfo(const Arguments* arguments) {
     if (!OpenSettingsDir(arguments->option[OPT_SETTINGS_DIR].text, &dir)) {
         return EXIT_FAILED;
     }
-    /* Read only: the options change this report, never the settings file. */
-    LoadSettings(dir.module);
+    /* Read only (OpenSettingsDir has loaded them): the options change this
+       report, never the settings file. */
     ApplySettingOptions(arguments);
     if (arguments->option[OPT_FROM].given) {
         return RunSpan(arguments, from, days);

@@ -252,9 +252,8 @@ static int RunRenderCharts(const Arguments* arguments) {
     if (!OpenSettingsDir(arguments->option[OPT_SETTINGS_DIR].text, &dir)) {
         return EXIT_FAILED;
     }
-    /* The settings as this run changes them; without --months, {month} is the
-       month they show. */
-    LoadSettings(dir.module);
+    /* The settings (OpenSettingsDir has loaded them) as this run changes
+       them; without --months, {month} is the month they show. */
     ApplySettingOptions(arguments);
     if (!months->given) {
         run.firstYear = BioSettings.viewYear;
@@ -303,8 +302,7 @@ int RunRender(const Arguments* arguments) {
         return EXIT_FAILED;
     }
     int status = EXIT_FAILED;
-    LoadSettings(dir.module);
-    ApplySettingOptions(arguments);
+    ApplySettingOptions(arguments); /* onto the settings OpenSettingsDir loaded */
     if (!SaveSettings(copy.module)) {
         DWORD error = GetLastError();
         Complain(Text(IDS_COPY_NOT_WRITTEN), ShownPath(copy.path), SaveFailure(&copy, error));

@@ -38,8 +38,8 @@ int RunToday(const Arguments* arguments) {
     if (!OpenSettingsDir(arguments->option[OPT_SETTINGS_DIR].text, &dir)) {
         return EXIT_FAILED;
     }
-    /* Read only: --birth changes this reading, never the settings file. */
-    LoadSettings(dir.module);
+    /* Read only (OpenSettingsDir has loaded them): --birth changes this
+       reading, never the settings file. */
     ApplySettingOptions(arguments);
     const int birth[3] = {BioSettings.birthYear, BioSettings.birthMonth, BioSettings.birthDay};
     int date[3];

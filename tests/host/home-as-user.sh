@@ -5,8 +5,8 @@
 set -o pipefail
 build=$(realpath -m "$1")
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-mkdir -p "$build/as-user"
-work=$(mktemp -d "$build/as-user/home-test.XXXXXX")
+work=$(mktemp -d "$("$root/scripts/as-user-test.sh" --home "$build")/home-test.XXXXXX") ||
+  { echo "FAIL: no folder for the ordinary user"; exit 1; }
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 mkdir "$work/read-only"
 [ "$(id -u)" -ne 0 ] || chown -R nobody "$work"

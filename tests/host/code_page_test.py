@@ -69,9 +69,12 @@ class CodePages(unittest.TestCase):
                                      os.path.join(build, "bin", "vy_bio.dll"))).encode(),
                                  done.stdout)
                 done = run(["title"], locale, self.config, build=build)
-                self.assertEqual("생채 리듬 그래프\n" if page == "949" else None,
-                                 done.stdout.decode() if page == "949" else None)
                 self.assertEqual(0, done.returncode, done.stderr.decode())
+                if page == "949":
+                    self.assertEqual("생채 리듬 그래프\n", done.stdout.decode())
+                else:
+                    # The module's title is Korean bytes, which other pages read as other text.
+                    self.assertRegex(done.stdout.decode(), r"\A[^\n]+\n\Z")
 
     def test_a_missing_folder_is_printed_whole(self):
         for page, locale in LOCALES.items():

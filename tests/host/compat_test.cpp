@@ -78,16 +78,22 @@ static std::string CompatArguments(const Pair& p) {
     return "compat --man " + Date(p.man) + " --woman " + Date(p.woman);
 }
 
+/* What biohost prints is the module's own scoring, and known scores (emotional,
+   physical) from a model of the module's day count. */
 TEST(BiohostCompat, ScoresAndLinesAreTheModules) {
-    static const Pair PAIRS[] = {
-        {"the dialog's default dates", {1970, 7, 6}, {1996, 11, 16}},
-        {"swapped", {1996, 11, 16}, {1970, 7, 6}},
-        {"identical", {1985, 2, 28}, {1985, 2, 28}},
-        {"a year apart", {2000, 1, 1}, {2001, 1, 1}},
-        {"far apart", {1, 1, 1}, {3000, 12, 31}},
-        {"a leap day", {2000, 2, 29}, {1990, 3, 3}},
+    static const struct {
+        Pair pair;
+        int known[2];
+    } CASES[] = {
+        {{"the dialog's default dates", {1970, 7, 6}, {1996, 11, 16}}, {86, 41}},
+        {{"swapped", {1996, 11, 16}, {1970, 7, 6}}, {86, 41}},
+        {{"identical", {1985, 2, 28}, {1985, 2, 28}}, {100, 100}},
+        {{"a year apart", {2000, 1, 1}, {2001, 1, 1}}, {93, 75}},
+        {{"far apart", {1, 1, 1}, {3000, 12, 31}}, {65, 91}},
+        {{"a leap day", {2000, 2, 29}, {1990, 3, 3}}, {31, 41}},
     };
-    for (const Pair& p : PAIRS) {
+    for (const auto& c : CASES) {
+        const Pair& p = c.pair;
         SCOPED_TRACE(p.name);
         BiohostRun run = RunBiohost(CompatArguments(p) + " --json");
         ASSERT_EQ(0u, run.exitCode) << run.err;
@@ -105,6 +111,7 @@ TEST(BiohostCompat, ScoresAndLinesAreTheModules) {
         for (int which = 0; which < 2; which++) {
             char line[PAIR_LINE_BYTES];
             FormatPairLine(which, score[which], line);
+            EXPECT_EQ(c.known[which], result.score[which]) << "line " << which;
             EXPECT_EQ(score[which], result.score[which]) << "line " << which;
             EXPECT_EQ(Utf8FromCodePage(932, line), result.line[which]) << "line " << which;
         }

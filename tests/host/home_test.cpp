@@ -148,6 +148,7 @@ TEST(BiohostSettingsFile, AFolderTheUserNamesIsNeverGivenAFirstFile) {
         SCOPED_TRACE(command);
         TempDir dir;
         BiohostRun run = RunBiohost(command + Quoted(dir));
+        EXPECT_EQ(0u, run.exitCode) << run.err;
         EXPECT_EQ("", run.err);
         EXPECT_EQ(std::vector<std::string>(), DirectoryEntries(dir.path));
     }

@@ -3,6 +3,7 @@
    that stays the same bytes in both. */
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,13 @@ TEST(BiohostLanguage, EachCommandsHelpInBothLanguages) {
         ASSERT_EQ(0u, english.exitCode) << english.err;
         ASSERT_EQ(0u, korean.exitCode) << korean.err;
         EXPECT_EQ(korean.out, asked.out) << "COMMAND --help is help COMMAND";
+        static const char ENGLISH_USAGE[] = "usage: ", KOREAN_USAGE[] = "사용법: ";
         std::string synopsis = "biohost " + std::string(c.command);
-        EXPECT_EQ(0u, english.out.rfind("usage: " + synopsis, 0)) << english.out;
-        EXPECT_EQ(0u, korean.out.rfind("사용법: " + synopsis, 0)) << korean.out;
+        ASSERT_EQ(0u, english.out.rfind(ENGLISH_USAGE + synopsis, 0)) << english.out;
+        ASSERT_EQ(0u, korean.out.rfind(KOREAN_USAGE + synopsis, 0)) << korean.out;
         /* The synopsis and the options are the same words in both. */
-        EXPECT_EQ(FirstLine(english.out).substr(7), FirstLine(korean.out).substr(11));
+        EXPECT_EQ(FirstLine(english.out).substr(std::size(ENGLISH_USAGE) - 1),
+                  FirstLine(korean.out).substr(std::size(KOREAN_USAGE) - 1));
         EXPECT_EQ(OptionColumn(english.out), OptionColumn(korean.out));
         EXPECT_NE(std::string::npos, english.out.find(std::string("\n\n") + c.english));
         EXPECT_NE(std::string::npos, korean.out.find(std::string("\n\n") + c.korean)) << korean.out;

@@ -28,7 +28,7 @@ finish() {
 
 # The screen rectangle of a control: "left top right bottom", or nothing.
 rect() {
-  "$root/scripts/wine-run" "$prefix" "$build/bin/window_rect.exe" "$1" "$2" 2>/dev/null | tr -d '\r'
+  timeout 10 "$root/scripts/wine-run" "$prefix" "$build/bin/window_rect.exe" "$1" "$2" 2>/dev/null | tr -d '\r'
 }
 
 # Waits (at most 30 s) until the control of the dialog marked by a control id shows.

@@ -110,8 +110,9 @@ class Viewer:
             self.process.wait(timeout=30)
         except subprocess.TimeoutExpired:
             raise AssertionError("biohost view did not end within 30 s of being killed")
-        self.process.stdout.close()
-        self.process.stderr.close()
+        finally:
+            self.process.stdout.close()
+            self.process.stderr.close()
 
 
 class ViewState:

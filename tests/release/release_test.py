@@ -326,6 +326,8 @@ def check_readme_example(prefix, profile, work):
     result = run([os.path.join(ROOT, "scripts", "wine-run"), prefix, "cmd", "/c",
                   r"C:\work\example.cmd"], cwd=work, env=env)
     image = os.path.join(profile, *out.group(1).split("\\"))
+    check(os.path.realpath(image).startswith(os.path.realpath(prefix) + os.sep),
+          "the example's image lies inside the prefix", os.path.realpath(image))
     header = b""
     if os.path.isfile(image):
         with open(image, "rb") as f:
@@ -345,6 +347,13 @@ def check_standalone(args):
     os.remove(os.path.join(prefix, "dosdevices", "z:"))
     # Wine names the profile folder after the Unix user.
     profile = os.path.join(prefix, "drive_c", "users", getpass.getuser())
+    # Nor through the profile's folders (Pictures, Desktop, ...), which Wine
+    # links to the Unix home: they become folders of the prefix's own.
+    for name in os.listdir(profile):
+        folder = os.path.join(profile, name)
+        if os.path.islink(folder):
+            os.remove(folder)
+            os.makedirs(folder)
     unpack(args.zip, os.path.join(profile, "vy_bio"))
     work = fresh_dir(os.path.join(prefix, "drive_c", "work"))
     tree = fresh_dir(os.path.join(base, "tree"))
@@ -398,7 +407,7 @@ def check_reproducible(args):
                CMAKE_BUILD_PARALLEL_LEVEL="4")
     made = run([os.path.join(source, "scripts", "release.sh"), build,
                 "-DCMAKE_BUILD_TYPE=" + args.build_type, "-DBIO_WERROR=" + args.werror,
-                "-DBIO_TESTS=OFF"], env=env, timeout=900, stdin=subprocess.DEVNULL)
+                "-DBIO_TESTS=OFF"], env=env, timeout=700, stdin=subprocess.DEVNULL)
     copied = [os.path.basename(args.zip), "vy_bio.dll.debug", "biohost.exe.debug"]
     check(made.returncode == 0, "release.sh makes the copy's release",
           (made.stdout[-800:], made.stderr[-800:]))

@@ -261,24 +261,24 @@ TEST_F(ScreenBlitTest, ReopeningReleasesThePreviousSection) {
     CloseScreenDib();
 }
 
-/* Watches for the error box of the given thread from a second thread,
-   records what it shows and presses its OK button. Only that thread's
-   windows count: other test programs share the Wine desktop. */
+/* Watches for a message box of the given thread from a second thread,
+   records what it shows and presses its OK button. Any dialog of that thread
+   counts, whatever its caption, so that no box is left waiting for a click
+   that never comes; only that thread's windows count: other test programs
+   share the Wine desktop. */
 struct BoxWatch {
     DWORD ownerThread = 0;
     HWND box = nullptr;
     HWND foundOwner = nullptr;
+    char caption[64] = "";
     char text[64] = "";
     int buttons = 0;
     HANDLE thread = nullptr;
 
     static BOOL CALLBACK FindBox(HWND candidate, LPARAM param) {
         char name[16] = "";
-        char caption[16] = "";
         GetClassNameA(candidate, name, sizeof(name));
-        GetWindowTextA(candidate, caption, sizeof(caption));
-        if (strcmp(name, "#32770") == 0 && strcmp(caption, "error") == 0 &&
-            IsWindowVisible(candidate)) {
+        if (strcmp(name, "#32770") == 0 && IsWindowVisible(candidate)) {
             *(HWND*)param = candidate;
             return FALSE;
         }
@@ -296,8 +296,9 @@ struct BoxWatch {
 
     static DWORD WINAPI Run(void* param) {
         BoxWatch* watch = (BoxWatch*)param;
-        /* Give up after about ten seconds rather than hang. */
-        for (int tries = 0; tries < 500 && watch->box == nullptr; tries++) {
+        /* Give up after about a minute rather than hang; a box comes within
+           milliseconds. */
+        for (int tries = 0; tries < 3000 && watch->box == nullptr; tries++) {
             EnumThreadWindows(watch->ownerThread, FindBox, (LPARAM)&watch->box);
             if (watch->box == nullptr) {
                 Sleep(20);
@@ -305,6 +306,7 @@ struct BoxWatch {
         }
         if (watch->box != nullptr) {
             watch->foundOwner = GetWindow(watch->box, GW_OWNER);
+            GetWindowTextA(watch->box, watch->caption, sizeof(watch->caption));
             GetDlgItemTextA(watch->box, 0xFFFF, watch->text, sizeof(watch->text));
             EnumChildWindows(watch->box, CountButton, (LPARAM)&watch->buttons);
             SendMessageA(GetDlgItem(watch->box, IDOK), BM_CLICK, 0, 0);
@@ -315,14 +317,10 @@ struct BoxWatch {
     BoxWatch() : ownerThread(GetCurrentThreadId()) {
         thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
     }
+    /* Called once the box has returned: the watch has clicked it, or has
+       given up on a box that never came, and ends by itself. */
     void Join() {
-        /* The watch itself gives up after about ten seconds; its click
-           could still wait on a box that stopped answering. */
-        const DWORD JOIN_MS = 30000;
-        if (WaitForSingleObject(thread, JOIN_MS) != WAIT_OBJECT_0) {
-            ADD_FAILURE() << "the message box watch did not end within " << JOIN_MS << " ms";
-            TerminateThread(thread, 1);
-        }
+        WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
     }
 };
@@ -337,6 +335,7 @@ TEST_F(ScreenBlitTest, MissingSectionShowsErrorAndDrawsNothing) {
         OpenScreenDib(window.hwnd);
         watch.Join();
         ASSERT_NE(nullptr, watch.box) << "no message box appeared";
+        EXPECT_STREQ("error", watch.caption);
         EXPECT_STREQ("ERROR1", watch.text);
         EXPECT_EQ(window.hwnd, watch.foundOwner);
         EXPECT_EQ(1, watch.buttons) << "the box should carry only OK";

@@ -25,7 +25,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     WCHAR path[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, argv[1], -1, path, MAX_PATH);
+    if (!MultiByteToWideChar(CP_ACP, 0, argv[1], -1, path, (int)std::size(path))) {
+        fprintf(stderr, "manifest_info: %s: the name does not convert (error %lu)\n", argv[1],
+                (unsigned long)GetLastError());
+        return 2;
+    }
     ACTCTXW request = {};
     request.cbSize = sizeof(request);
     request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;

@@ -41,9 +41,9 @@ struct AlignedRun {
     }
 };
 
-static const size_t RUN_LENGTHS[] = {0,  1,  2,  3,   15,  16,   17,   47,   48,   49,    63,
-                                     64, 65, 79, 80,  81,  95,   96,   127,  128,  129,   191,
-                                     3,  6,  9,  300, 999, 1000, 4095, 4096, 4097, 49152, 49157};
+static const size_t RUN_LENGTHS[] = {0,  1,  2,   3,   15,   16,   17,   47,   48,    49,   63,
+                                     64, 65, 79,  80,  81,   95,   96,   127,  128,   129,  191,
+                                     6,  9,  300, 999, 1000, 4095, 4096, 4097, 49152, 49157};
 
 TEST(RowWriter, WriteRowBytesCopiesExactlyTheRunAtEveryAlignment) {
     for (int streamed = 0; streamed < 2; streamed++) {
@@ -282,7 +282,7 @@ TEST_F(ChartRowWriter, FillRectStreamedOrNotIsThePixelFill) {
                     expected(c.width, c.height, offset, 9);
                 std::vector<unsigned char> buffer(3 * 100);
                 DibFillRect(filled.Dib(), c.x0, c.x1, c.first, c.end, 250, 5, 77, buffer.data(),
-                            100, streamed);
+                            (int)(buffer.size() / 3), streamed);
                 FinishStreaming();
                 for (int y = c.first; y < c.end; y++) {
                     for (int x = c.x0; x <= c.x1; x++) {

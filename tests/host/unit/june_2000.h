@@ -3,9 +3,10 @@
 
 #include "host/report/month_report.h"
 
-/* June 2000 for a birth date of 1985-02-28, with every cycle at phase 0, so
-   that each value at a column is a sine known from outside the module; June
-   1, 2000 was a Thursday. Critical days: physical 12 and 23, intellectual 6. */
+/* June 2000 for a birth date of 1985-02-28, with every cycle's phase set to 0
+   for the test (the real phases are 6, 0 and 28), so that each value at a
+   column is a sine known from outside the module; June 1, 2000 was a
+   Thursday. Critical days: physical 12 and 23, intellectual 6. */
 inline MonthReport ZeroPhaseJune2000(void) {
     MonthReport report = {};
     report.birth[0] = 1985;

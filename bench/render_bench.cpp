@@ -290,7 +290,9 @@ static void RunStreamThreshold(HWND window, const std::vector<std::pair<int, int
             }
             double t0 = NowMs();
             memset(image.Pixels(), r & 0xFF, image.pixelBytes);
-            fill.push_back(NowMs() - t0);
+            if (r >= 0) {
+                fill.push_back(NowMs() - t0);
+            }
         }
         Spread st = Summarise(times[1]), ord = Summarise(times[0]);
         char sizeText[32];

@@ -31,6 +31,7 @@ const KnownOption OPTIONS[OPTION_COUNT] = {
 };
 
 static const int GROUP_CHOICES[] = {0, IDS_GROUP_REPORT_FORM, IDS_GROUP_MONTHS, IDS_GROUP_SIZES};
+static_assert(std::size(GROUP_CHOICES) == GROUP_COUNT, "a text for each group of options");
 
 void OptionWithValue(OptionId id, WCHAR* text, size_t size) {
     const KnownOption* known = &OPTIONS[id];

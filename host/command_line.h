@@ -46,7 +46,7 @@ enum { DEFAULT_IMAGE_WIDTH = 600, DEFAULT_IMAGE_HEIGHT = 400, MAX_IMAGE_SIDE = 2
 enum { MAX_SPAN_DAYS = 3660, MAX_SIZES = 16 };
 
 /* Options of one exclusive group: at most one of them on a command line. */
-enum OptionGroup { GROUP_NONE, GROUP_REPORT_FORM, GROUP_MONTHS, GROUP_SIZES };
+enum OptionGroup { GROUP_NONE, GROUP_REPORT_FORM, GROUP_MONTHS, GROUP_SIZES, GROUP_COUNT };
 
 struct KnownOption {
     const WCHAR* name;

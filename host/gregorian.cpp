@@ -1,9 +1,6 @@
 #include "gregorian.h"
 
 const wchar_t* const WEEKDAY_NAMES[7] = {L"Sun", L"Mon", L"Tue", L"Wed", L"Thu", L"Fri", L"Sat"};
-const wchar_t* const MONTH_NAMES[13] = {
-    L"",     L"January", L"February",  L"March",   L"April",    L"May",     L"June",
-    L"July", L"August",  L"September", L"October", L"November", L"December"};
 
 int IsLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -15,15 +12,8 @@ int RealMonthDays(int year, int month) {
 }
 
 int Weekday(int year, int month, int day) {
-    /* Days from 0000-03-01 of the proleptic Gregorian calendar, counted with
-       March first so that the leap day ends a year; that day was a Wednesday. */
-    long long y = (long long)year - (month < 3);
-    long long m = month < 3 ? month + 9 : month - 3;
-    long long era = (y >= 0 ? y : y - 399) / 400;
-    long long yearOfEra = y - era * 400;
-    long long dayOfYear = (153 * m + 2) / 5 + day - 1;
-    long long days = era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    long long weekday = (days + 3) % 7;
+    /* 1970-01-01 was a Thursday. */
+    long long weekday = (DayNumber(year, month, day) + 4) % 7;
     return (int)(weekday < 0 ? weekday + 7 : weekday);
 }
 

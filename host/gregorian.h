@@ -14,6 +14,5 @@ long long DayNumber(int year, int month, int day);
 /* The date of a day number: year, month 1 to 12, day into date[0..2]. */
 void DateOfDayNumber(long long dayNumber, int* date);
 extern const wchar_t* const WEEKDAY_NAMES[7];
-extern const wchar_t* const MONTH_NAMES[13]; /* [1] is January */
 
 #endif

@@ -281,7 +281,7 @@ enum { BLEND_GROUP_PIXELS = 16, BLEND_GROUP_BYTES = 3 * BLEND_GROUP_PIXELS };
 
 /* One byte of the mix for 16-bit lanes: (colour * (255 - c) + c * old) / 255.
    The sum is at most 255 * 255, and (x + 1 + (x >> 8)) >> 8 is x / 255 for
-   every x up to 65535, so the lanes give the division's exact quotient. */
+   every x up to 65534, so the lanes give the division's exact quotient. */
 static __m128i MixLanes(__m128i colour, __m128i coverage, __m128i old) {
     __m128i all = _mm_set1_epi16(255);
     __m128i x = _mm_add_epi16(_mm_mullo_epi16(colour, _mm_sub_epi16(all, coverage)),

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <wchar.h>
 
+#include <iterator>
+
 #include "day_reading.h"
 #include "../gregorian.h"
 #include "../language.h"
@@ -64,7 +66,7 @@ int CalendarNote(long long dayCount, long long gregorianCount, const int* date, 
         return 0;
     }
     wchar_t day[16];
-    FormatDate(date, day, sizeof(day) / sizeof(day[0]));
+    FormatDate(date, day, std::size(day));
     long long difference = dayCount - gregorianCount;
     /* Why another calculator disagrees, after the numbers. */
     _snwprintf(text, size, Text(dayCount == 1 ? IDS_CALENDAR_NOTE_ONE : IDS_CALENDAR_NOTE),

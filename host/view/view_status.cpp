@@ -2,6 +2,8 @@
    without a display. The chart's geometry is the module's own. */
 #include <math.h>
 
+#include <iterator>
+
 #include "view_status.h"
 #include "../gregorian.h"
 #include "../language.h"
@@ -23,7 +25,7 @@ static void DayStatus(const MonthReport* r, double t, wchar_t* text, size_t size
            r->month[0], month, day, day, r->monthDays);
     for (int c = 0; c < 3; c++) {
         wchar_t percent[32];
-        FormatPercent(CyclePercent(r, c, t), percent, sizeof(percent) / sizeof(percent[0]));
+        FormatPercent(CyclePercent(r, c, t), percent, std::size(percent));
         Append(text, size, &used, L"%ls", c == 0 ? L"" : L"   ");
         Append(text, size, &used, Text(IDS_STATUS_CYCLE), Text(IDS_CYCLE_PHYSICAL + c), percent);
     }
@@ -42,8 +44,8 @@ static void MonthStatus(const MonthReport* r, wchar_t* text, size_t size) {
     wchar_t heading[64];
     size_t headingUsed = 0;
     heading[0] = 0;
-    Append(heading, sizeof(heading) / sizeof(heading[0]), &headingUsed,
-           Text(IDS_MONTH_HEADING_JANUARY + month - 1), r->month[0]);
+    Append(heading, std::size(heading), &headingUsed, Text(IDS_MONTH_HEADING_JANUARY + month - 1),
+           r->month[0]);
     size_t used = 0;
     Append(text, size, &used, Text(IDS_STATUS_MONTH), heading, r->monthDays, r->dayCount,
            r->birth[0], r->birth[1], r->birth[2]);
